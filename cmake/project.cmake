@@ -1,0 +1,30 @@
+# The version text is the short git revision of the sources. It is worked out
+# at every build (not only at configure time) so that a rebuild after a commit
+# reports the new revision; the header is rewritten only when it changes.
+set(POKER_VERSION_HEADER ${CMAKE_BINARY_DIR}/generated/poker_version.h)
+add_custom_target(poker_version_header
+  COMMAND ${CMAKE_COMMAND}
+          -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DOUTPUT=${POKER_VERSION_HEADER}
+          -DDEFAULT_ADDR=${POKER_DEFAULT_ADDR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/write_version.cmake
+  BYPRODUCTS ${POKER_VERSION_HEADER}
+  COMMENT "Checking the source revision"
+  VERBATIM)
+add_library(poker_version INTERFACE)
+add_dependencies(poker_version poker_version_header)
+target_include_directories(poker_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# poker_library(<name> <dir>): a library of every .cpp file in <dir> (an
+# interface library while the folder holds none).
+function(poker_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(REMOVE_ITEM sources ${dir}/main.cpp)
+  if(sources OR ARGN)
+    add_library(${name} ${sources} ${ARGN})
+    set(${name}_KIND PUBLIC PARENT_SCOPE)
+  else()
+    add_library(${name} INTERFACE)
+    set(${name}_KIND INTERFACE PARENT_SCOPE)
+  endif()
+endfunction()

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the client and runs it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build/release poker
+exec build/release/src/app/poker -version

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   1. the normal build: unit, connection and end-to-end (tmux) tests;
+#   2. the unit and connection tests under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   3. the connection tests under ThreadSanitizer;
+#   4. a bounded libFuzzer run of the line decoder (clang).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DPOKER_WERROR=ON "$@" >/dev/null
+}
+
+step "normal build"
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ninja -C build/release
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+step "unit and connection tests under ASan+UBSan"
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF
+ninja -C build/asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -L 'unit|conn' --output-on-failure -j "$jobs"
+
+step "connection tests under TSan"
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF
+ninja -C build/tsan
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build/tsan -L conn --output-on-failure -j "$jobs"
+
+step "fuzzing"
+scripts/fuzz.sh
+
+step "all tests passed"
