@@ -1,0 +1,27 @@
+#include "tui/login_view.h"
+
+#include "tui/look.h"
+
+namespace tui {
+
+std::string loginScreen(const LoginScreen& in) {
+  std::string out = "\n\n";
+  out += "   " + boldStyle.Render("Poker") + "\n\n";
+  out += "   " + accentStyle.Render(in.registerMode ? "Registrieren" : "Anmelden") +
+         faintStyle.Render("   (Ctrl+R wechselt)") + "\n\n";
+  out += std::string("   ") + (in.focusPassword ? "  " : "> ") + "Name      ";
+  out += in.nameField;
+  out += "\n";
+  out += std::string("   ") + (in.focusPassword ? "> " : "  ") + "Passwort  ";
+  out += in.passwordField;
+  out += "\n\n";
+  out += faintStyle.Render("   Tab wechselt das Feld · Enter sendet · Ctrl+C beendet") + "\n\n";
+  if (!in.notice.empty()) {
+    out += "   ";
+    out += in.notice;
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace tui
