@@ -1,0 +1,79 @@
+// The link between the model and the server: sending, the notice line that
+// reports failures, and the background commands that dial, read and tick.
+#include <utility>
+
+#include "tui/look.h"
+#include "tui/model.h"
+
+namespace tui {
+
+void Model::send(uint64_t seqNo, int64_t handNo, const protocol::Message& message) {
+  if (!conn) {
+    setNotice("Nicht verbunden", true);
+    return;
+  }
+  if (base::Status st = conn->Send(seqNo, handNo, message); !st) {
+    setNotice("Senden fehlgeschlagen: " + st.error().text(), true);
+  }
+}
+
+void Model::setNotice(std::string text, bool strong) {
+  notice = std::move(text);
+  noticeStrong = strong;
+  noticeUntil = now() + kNoticeTime;
+}
+
+std::string Model::noticeLine() const {
+  if (notice.empty() || now() > noticeUntil) return "";
+  return (noticeStrong ? alertStyle : faintStyle).Render(notice);
+}
+
+std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Conn> newConn,
+                                         std::optional<base::Error> err) const {
+  Model m = *this;
+  m.connecting = false;
+  if (err || !newConn) {
+    m.setNotice("Verbindung fehlgeschlagen: " + (err ? err->text() : std::string()), true);
+    return {m, {}};
+  }
+  if (m.conn) {
+    // One connection at a time: a second dial that stands while the first one
+    // is in use is dropped at once; its reader is never waited on.
+    newConn->Close();
+    return {m, {}};
+  }
+  m.conn = std::move(newConn);
+  if (m.pendingAuth) {
+    const protocol::Message auth = std::move(*m.pendingAuth);
+    m.pendingAuth.reset();
+    m.send(0, 0, auth);
+  }
+  return {m, readNext(m.conn)};
+}
+
+Cmd Model::connect() const {
+  return Cmd::Run([dialer = dial]() -> Msg {
+    if (!dialer) {
+      return connectedMsg{nullptr, base::Error(base::ErrorCode::kInvalidArgument, "no dial function")};
+    }
+    base::Result<std::shared_ptr<client::Conn>> r = dialer();
+    if (!r) return connectedMsg{nullptr, r.error()};
+    return connectedMsg{std::move(r).value(), std::nullopt};
+  });
+}
+
+Cmd readNext(std::shared_ptr<client::Conn> conn) {
+  return Cmd::Run([conn = std::move(conn)]() -> Msg {
+    if (std::optional<client::Incoming> in = conn->Messages().Take()) {
+      return incomingMsg{std::move(*in)};
+    }
+    return disconnectedMsg{conn, conn->Err()};
+  });
+}
+
+Cmd tick() {
+  return Cmd::After(std::chrono::duration_cast<std::chrono::milliseconds>(kTickTime),
+                    [](Time at) -> Msg { return tickMsg{at}; });
+}
+
+}  // namespace tui

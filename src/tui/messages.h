@@ -1,0 +1,43 @@
+// The model's own events: the results of its background commands, each
+// delivered to Update as one event.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "base/error.h"
+#include "client/conn.h"
+#include "term/cmd.h"
+
+namespace tui {
+
+// The splash timer ran out.
+struct splashDoneMsg {};
+
+// The dial finished: a connection, or the error that kept it from standing.
+struct connectedMsg {
+  std::shared_ptr<client::Conn> conn;
+  std::optional<base::Error> err;
+};
+
+// One message taken from the connection's inbox.
+struct incomingMsg {
+  client::Incoming in;
+};
+
+// The inbox of conn was closed; err is what conn recorded as its end.
+struct disconnectedMsg {
+  std::shared_ptr<client::Conn> conn;
+  std::optional<base::Error> err;
+};
+
+// The one-second turn clock fired at `at`.
+struct tickMsg {
+  term::Clock::time_point at;
+};
+
+using Msg = std::variant<splashDoneMsg, connectedMsg, incomingMsg, disconnectedMsg, tickMsg>;
+using Cmd = term::Cmd<Msg>;
+
+}  // namespace tui

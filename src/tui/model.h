@@ -1,0 +1,163 @@
+// The client's whole state in one value, and every operation on it. The
+// runtime owns the model: it calls Init once, then Update for every event and
+// View after each update. Each handler works on a copy and returns it with at
+// most one command; a few small operations change their caller's copy in
+// place. The snapshot and the connection are shared handles, so a copy is
+// cheap.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/result.h"
+#include "client/conn.h"
+#include "protocol/codec.h"
+#include "protocol/messages.h"
+#include "term/cmd.h"
+#include "term/key.h"
+#include "tui/messages.h"
+#include "tui/text_field.h"
+
+namespace tui {
+
+using Time = term::Clock::time_point;
+using DialFunc = std::function<base::Result<std::shared_ptr<client::Conn>>()>;
+using ClockFunc = std::function<Time()>;
+
+// Which screen is shown.
+using Screen = int;
+inline constexpr Screen screenSplash = 0;
+inline constexpr Screen screenLogin = 1;
+inline constexpr Screen screenSeats = 2;
+inline constexpr Screen screenTable = 3;
+
+// The smallest terminal the screens are laid out for.
+inline constexpr int kMinWidth = 100;
+inline constexpr int kMinHeight = 30;
+
+// How long the splash stays, a notice is drawn, and one tick of the turn clock lasts.
+inline constexpr std::chrono::milliseconds kSplashTime{2500};
+inline constexpr std::chrono::seconds kNoticeTime{5};
+inline constexpr std::chrono::seconds kTickTime{1};
+
+// The turn clock takes the table's time-out in seconds, but never more than
+// this (a larger figure from the server would leave the clock's range).
+inline constexpr int64_t kMaxTurnSeconds = 365LL * 24 * 60 * 60;
+
+// The narration keeps this many lines.
+inline constexpr size_t kLogSize = 8;
+
+// The kinds of the amount entry.
+inline constexpr std::string_view kBuyIn = "buyin";
+inline constexpr std::string_view kBet = "bet";
+inline constexpr std::string_view kRaise = "raise";
+
+struct Model {
+  using Msg = tui::Msg;
+
+  DialFunc dial;        // opens a connection to the game server
+  ClockFunc now;        // the clock; every time kept here comes from it
+  std::shared_ptr<client::Conn> conn;
+  Screen screen = screenSplash;
+  int width = kMinWidth;
+  int height = kMinHeight;
+  textField name;
+  textField password{.value = {}, .masked = true, .digits = false};
+  bool focusPassword = false;
+  bool registerMode = false;
+  std::optional<protocol::Message> pendingAuth;  // Login or Register waiting for a connection
+  bool connecting = false;  // a dial is under way; a submit meanwhile only replaces pendingAuth
+  std::string notice;
+  bool noticeStrong = false;
+  Time noticeUntil{};
+  protocol::Welcome welcome;
+  int64_t balance = 0;
+  std::shared_ptr<const protocol::StateView> state;
+  uint64_t seq = 0;
+  int64_t hand = 0;
+  std::vector<std::string> log;  // narration, oldest first, at most kLogSize
+  bool myTurn = false;
+  Time deadline{};
+  int64_t cursor = 0;  // seat under the cursor on the seat screen
+  bool amountMode = false;
+  std::string amountKind;
+  textField amount{.value = {}, .masked = false, .digits = true};
+  bool amountTyped = false;
+  bool quitting = false;
+
+  // The first model: splash screen, the given name preset in the name field.
+  static Model Initial(DialFunc dial, ClockFunc now, std::string presetName);
+
+  // ---- the runtime's interface (update.cpp, view.cpp) ----
+  Cmd Init() const;
+  std::pair<Model, Cmd> Update(const term::Event<Msg>& event) const;
+  term::View View() const;
+
+  // ---- connection, notices, sending (connection.cpp) ----
+  // The only way anything is sent; reports a missing connection or a failed
+  // write as a strong notice.
+  void send(uint64_t seq, int64_t hand, const protocol::Message& message);
+  void setNotice(std::string text, bool strong);
+  std::string noticeLine() const;  // styled; empty when nothing is to be drawn
+  std::pair<Model, Cmd> onConnected(std::shared_ptr<client::Conn> conn,
+                                    std::optional<base::Error> err) const;
+  Cmd connect() const;
+
+  // ---- server messages (incoming.cpp) ----
+  std::pair<Model, Cmd> onIncoming(const client::Incoming& in) const;
+  Cmd onState(const protocol::Envelope& envelope,
+              std::shared_ptr<const protocol::StateView> snapshot);
+  Model onDisconnected(std::optional<base::Error> err) const;
+  void appendLog(std::string text);
+
+  // ---- narration (narration.cpp) ----
+  std::string describe(const protocol::Message& message) const;
+  std::string seatName(int64_t seat) const;
+
+  // ---- the player's own seat and turn ----
+  // The own seat of the snapshot, or nothing when there is no snapshot or
+  // `You` does not index its seat list.
+  const protocol::SeatView* ownSeat() const;
+  // Whole seconds left on the turn clock, never below 0.
+  int remaining() const;
+
+  // ---- amount entry (amount.cpp) ----
+  void openAmount(std::string_view kind, int64_t preset);
+  void setAmount(int64_t value);
+  std::pair<Model, Cmd> updateAmount(const term::KeyPress& key) const;
+  std::pair<Model, Cmd> confirmAmount() const;
+  std::string amountLine() const;
+  int64_t amountStep() const;
+  int64_t amountValue() const;
+  int64_t potAmount() const;
+  std::pair<int64_t, int64_t> amountBounds() const;  // lowest, highest
+  int64_t clampAmount(int64_t value) const;
+
+  // ---- screens' key handlers (login_keys.cpp, seats_keys.cpp, table_keys.cpp) ----
+  std::pair<Model, Cmd> updateLogin(const term::KeyPress& key) const;
+  std::pair<Model, Cmd> submitAuth() const;
+  std::pair<Model, Cmd> updateSeats(const term::KeyPress& key) const;
+  std::pair<Model, Cmd> updateTable(const term::KeyPress& key) const;
+
+  // ---- screens' views (view.cpp) ----
+  std::string viewLogin() const;
+  std::string viewSeats() const;
+  std::string viewTable() const;
+};
+
+// Waits for the next message of conn's inbox: incomingMsg, or disconnectedMsg
+// with conn and its recorded error once the inbox is closed.
+Cmd readNext(std::shared_ptr<client::Conn> conn);
+
+// A one-shot timer of one second whose event is tickMsg.
+Cmd tick();
+
+}  // namespace tui

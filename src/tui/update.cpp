@@ -1,0 +1,82 @@
+// The routing of every event: window sizes, key presses to the screen shown,
+// and the results of the model's own commands.
+#include <type_traits>
+#include <variant>
+
+#include "tui/model.h"
+
+namespace tui {
+
+Model Model::Initial(DialFunc dial, ClockFunc now, std::string presetName) {
+  Model m;
+  m.dial = std::move(dial);
+  m.now = std::move(now);
+  m.name.value = std::move(presetName);
+  return m;
+}
+
+Cmd Model::Init() const {
+  return Cmd::After(std::chrono::duration_cast<std::chrono::milliseconds>(kSplashTime),
+                    [](Time) { return Msg{splashDoneMsg{}}; });
+}
+
+namespace {
+
+std::pair<Model, Cmd> onKey(const Model& model, const term::KeyPress& key) {
+  if (key.String() == "ctrl+c") return {model, Cmd::Quit()};
+  Model m = model;
+  m.notice.clear();
+  switch (m.screen) {
+    case screenSplash:
+      m.screen = screenLogin;
+      return {m, {}};
+    case screenLogin:
+      return m.updateLogin(key);
+    case screenSeats:
+      return m.updateSeats(key);
+    default:
+      return m.updateTable(key);
+  }
+}
+
+std::pair<Model, Cmd> onOwn(const Model& model, const Msg& msg) {
+  return std::visit(
+      [&](const auto& ev) -> std::pair<Model, Cmd> {
+        using T = std::decay_t<decltype(ev)>;
+        if constexpr (std::is_same_v<T, incomingMsg>) {
+          return model.onIncoming(ev.in);
+        } else if constexpr (std::is_same_v<T, disconnectedMsg>) {
+          // The end of a connection that has since been replaced or dropped
+          // changes nothing.
+          if (!model.conn || ev.conn != model.conn) return {model, {}};
+          return {model.onDisconnected(ev.err), {}};
+        } else if constexpr (std::is_same_v<T, connectedMsg>) {
+          return model.onConnected(ev.conn, ev.err);
+        } else if constexpr (std::is_same_v<T, tickMsg>) {
+          if (model.screen == screenTable && model.myTurn) return {model, tick()};
+          return {model, {}};
+        } else {
+          static_assert(std::is_same_v<T, splashDoneMsg>);
+          if (model.screen != screenSplash) return {model, {}};
+          Model m = model;
+          m.screen = screenLogin;
+          return {m, {}};
+        }
+      },
+      msg);
+}
+
+}  // namespace
+
+std::pair<Model, Cmd> Model::Update(const term::Event<Msg>& event) const {
+  if (const auto* size = std::get_if<term::WindowSize>(&event)) {
+    Model m = *this;
+    m.width = size->width;
+    m.height = size->height;
+    return {m, {}};
+  }
+  if (const auto* key = std::get_if<term::KeyPress>(&event)) return onKey(*this, *key);
+  return onOwn(*this, std::get<Msg>(event));
+}
+
+}  // namespace tui
