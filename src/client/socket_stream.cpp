@@ -1,0 +1,69 @@
+// A stream over a connected, blocking socket.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "client/stream.h"
+
+namespace client {
+
+namespace {
+
+base::Error ioError(std::string_view what, int err) {
+  return base::Error(base::ErrorCode::kIo,
+                     std::string(what) + ": " + std::generic_category().message(err));
+}
+
+base::Error shutError(std::string_view what) {
+  return base::Error(base::ErrorCode::kIo, std::string(what) + ": connection closed");
+}
+
+class SocketStreamImpl final : public Stream {
+ public:
+  explicit SocketStreamImpl(int fd) : fd_(fd) {}
+  ~SocketStreamImpl() override { ::close(fd_); }
+
+  base::Result<size_t> Read(std::span<char> buf) override {
+    for (;;) {
+      if (shut_.load()) return shutError("read");
+      const ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+      // A read that Shutdown woke sees the end of input: report it as closed.
+      if (shut_.load()) return shutError("read");
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return ioError("read", errno);
+    }
+  }
+
+  base::Status Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      if (shut_.load()) return shutError("write");
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (shut_.load()) return shutError("write");
+        return ioError("write", errno);
+      }
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+  }
+
+  void Shutdown() override {
+    shut_.store(true);
+    ::shutdown(fd_, SHUT_RDWR);
+  }
+
+ private:
+  const int fd_;
+  std::atomic<bool> shut_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<Stream> SocketStream(int fd) { return std::make_unique<SocketStreamImpl>(fd); }
+
+}  // namespace client

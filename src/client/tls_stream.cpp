@@ -1,0 +1,182 @@
+// A stream over an established TLS session.
+//
+// One SSL object may be used by one thread at a time, yet the reader and a
+// sender run side by side, and under TLS 1.3 a read may have to write and a
+// write to read. So the socket is non-blocking, `mu_` is held only around each
+// call into OpenSSL (never while waiting), and waiting happens in poll()
+// outside the lock. A sender therefore never waits for the reader, even while
+// the reader sits on a full inbox. The reader also watches `kick_`, an eventfd
+// that a sender sets when its call left decrypted data behind that the socket
+// alone would not announce. Shutdown shuts the socket down, which wakes every
+// poll at once; the socket and the session are released in the destructor.
+#include <openssl/err.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "client/tls.h"
+
+namespace client {
+
+namespace {
+
+// A sender that needs incoming data polls no longer than this before it asks
+// the session again, in case the reader took that data off the socket.
+constexpr int kWriterRecheckMs = 50;
+
+base::Error ioError(std::string_view what, int sys) {
+  return base::Error(base::ErrorCode::kIo,
+                     std::string(what) + ": " + std::generic_category().message(sys));
+}
+
+base::Error closedError(std::string_view what) {
+  return base::Error(base::ErrorCode::kIo, std::string(what) + ": connection closed");
+}
+
+// The outcome of one call into the session, taken while holding the lock.
+struct CallResult {
+  int code = SSL_ERROR_NONE;
+  int sys = 0;
+  std::string reasons;
+};
+
+class TlsStream final : public Stream {
+ public:
+  TlsStream(UniqueFd fd, UniqueFd kick, SslPtr ssl)
+      : fd_(std::move(fd)), kick_(std::move(kick)), ssl_(std::move(ssl)) {}
+
+  base::Result<size_t> Read(std::span<char> buf) override {
+    for (;;) {
+      if (shut_.load()) return closedError("read");
+      drainKick();
+      size_t got = 0;
+      const CallResult r = call([&] { return SSL_read_ex(ssl_.get(), buf.data(), buf.size(), &got); });
+      if (shut_.load()) return closedError("read");
+      switch (r.code) {
+        case SSL_ERROR_NONE:
+          return got;
+        case SSL_ERROR_ZERO_RETURN:
+          return size_t{0};
+        case SSL_ERROR_WANT_READ:
+          if (auto s = wait(POLLIN, true, -1); !s) return s.error();
+          continue;
+        case SSL_ERROR_WANT_WRITE:
+          if (auto s = wait(POLLOUT, true, -1); !s) return s.error();
+          continue;
+        default:
+          return failure("read", r);
+      }
+    }
+  }
+
+  base::Status Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      if (shut_.load()) return closedError("write");
+      size_t put = 0;
+      const CallResult r = call([&] {
+        const int rc = SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &put);
+        if (SSL_pending(ssl_.get()) > 0) kick();
+        return rc;
+      });
+      if (shut_.load()) return closedError("write");
+      switch (r.code) {
+        case SSL_ERROR_NONE:
+          bytes.remove_prefix(put);
+          continue;
+        case SSL_ERROR_WANT_WRITE:
+          if (auto s = wait(POLLOUT, false, -1); !s) return s.error();
+          continue;
+        case SSL_ERROR_WANT_READ:
+          kick();
+          if (auto s = wait(POLLIN, false, kWriterRecheckMs); !s) return s.error();
+          continue;
+        default:
+          return failure("write", r);
+      }
+    }
+    return {};
+  }
+
+  void Shutdown() override {
+    if (shut_.exchange(true)) return;
+    {
+      // Say goodbye if the socket takes it at once; never wait for it.
+      std::lock_guard lock(mu_);
+      ERR_clear_error();
+      if (SSL_is_init_finished(ssl_.get())) SSL_shutdown(ssl_.get());
+      ERR_clear_error();
+    }
+    ::shutdown(fd_.get(), SHUT_RDWR);
+    kick();
+  }
+
+ private:
+  template <class F>
+  CallResult call(F&& f) {
+    std::lock_guard lock(mu_);
+    ERR_clear_error();
+    errno = 0;
+    const int rc = f();
+    CallResult r;
+    if (rc == 1) return r;
+    r.sys = errno;
+    r.code = SSL_get_error(ssl_.get(), rc);
+    if (r.code == SSL_ERROR_SSL || r.code == SSL_ERROR_SYSCALL) r.reasons = TakeSslErrors();
+    return r;
+  }
+
+  base::Error failure(std::string_view what, const CallResult& r) const {
+    if (r.code == SSL_ERROR_SYSCALL && r.reasons.empty()) {
+      if (r.sys != 0) return ioError(what, r.sys);
+      return base::Error(base::ErrorCode::kIo, std::string(what) + ": connection ended unexpectedly");
+    }
+    return base::Error(base::ErrorCode::kTls, "tls: " + std::string(what) + ": " +
+                                                  (r.reasons.empty() ? "error " + std::to_string(r.code)
+                                                                     : r.reasons));
+  }
+
+  // Waits until the socket is ready for `events`, the stream is shut down,
+  // the reader is kicked (`with_kick`) or `timeout_ms` passed (-1: no limit).
+  base::Status wait(short events, bool with_kick, int timeout_ms) {
+    pollfd p[2] = {{fd_.get(), events, 0}, {kick_.get(), POLLIN, 0}};
+    for (;;) {
+      const int n = ::poll(p, with_kick ? 2 : 1, timeout_ms);
+      if (n >= 0) return {};
+      if (errno != EINTR) return ioError("poll", errno);
+    }
+  }
+
+  void kick() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(kick_.get(), &one, sizeof one);
+  }
+
+  void drainKick() {
+    uint64_t count;
+    [[maybe_unused]] const ssize_t n = ::read(kick_.get(), &count, sizeof count);
+  }
+
+  UniqueFd fd_;
+  UniqueFd kick_;
+  SslPtr ssl_;  // released before the sockets close
+  std::mutex mu_;
+  std::atomic<bool> shut_{false};
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<Stream>> NewTlsStream(UniqueFd fd, SslPtr ssl) {
+  UniqueFd kick(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!kick) return ioError("eventfd", errno);
+  return std::unique_ptr<Stream>(std::make_unique<TlsStream>(std::move(fd), std::move(kick), std::move(ssl)));
+}
+
+}  // namespace client
