@@ -2,6 +2,7 @@
 // sequences not counted, grapheme clusters as units.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@ int Height(std::string_view text);
 
 // The text without escape sequences.
 std::string Strip(std::string_view styled);
+
+// The byte length of the escape sequence at the start of s (s[0] is ESC):
+// CSI up to its final byte, OSC/DCS/APC/PM/SOS up to BEL or ST (an
+// unterminated one ends before a line break), other ESC sequences up to their
+// final byte. Malformed sequences end before the first byte that does not fit.
+size_t EscapeLength(std::string_view s);
 
 std::vector<std::string_view> SplitLines(std::string_view text);
 
