@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,23 @@ struct Decoded {
 // Reads one line (without its line end). An unknown type name gives an error
 // with code kUnknownType; everything else that fails is kSyntax or kType.
 Decoded Decode(std::string_view line);
+
+// Decode with a JSON parser and buffers kept from one line to the next: what a
+// reader that decodes many lines should use. One Decoder serves one thread at
+// a time; Decode above makes a fresh one for each call.
+class Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  Decoder(Decoder&&) noexcept;
+  Decoder& operator=(Decoder&&) noexcept;
+
+  Decoded Decode(std::string_view line);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The text of the unknown-type kind, before ": " and the quoted name.
 inline constexpr std::string_view kUnknownTypeText = "unbekannter nachrichtentyp";
