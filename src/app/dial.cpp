@@ -1,0 +1,14 @@
+#include "app/dial.h"
+
+#include <utility>
+
+namespace app {
+
+DialFunc MakeDial(std::string addr, client::TlsSettings tls, Connector connect) {
+  return [addr = std::move(addr), tls = std::move(tls), connect = std::move(connect)]() {
+    const client::Deadline deadline = std::chrono::steady_clock::now() + kDialTimeout;
+    return connect(deadline, addr, tls);
+  };
+}
+
+}  // namespace app
