@@ -139,6 +139,29 @@ void WrapLine(std::string_view line, int width, std::string& out) {
   out += cur;
 }
 
+// Whether some line ends with SGR attributes still set (which then have to
+// be closed there and opened again on the next line).
+bool LeavesLinesOpen(std::string_view text) {
+  size_t i = text.find('\x1b');
+  if (i == std::string_view::npos) return false;
+  SgrState st;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (!st.Empty()) return true;
+      ++i;
+    } else if (c == '\x1b') {
+      const size_t n = EscapeLength(text.substr(i));
+      std::string_view params;
+      if (SgrParams(text.substr(i, n), &params)) st.Apply(params);
+      i += n;
+    } else {
+      ++i;
+    }
+  }
+  return !st.Empty();
+}
+
 }  // namespace
 
 size_t EscapeLength(std::string_view s) {
@@ -294,7 +317,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 std::vector<std::string> SplitStyledLines(std::string_view styled) {
   std::vector<std::string> out;
-  if (styled.find('\x1b') == std::string_view::npos) {
+  if (!LeavesLinesOpen(styled)) {
     for (std::string_view l : SplitLines(styled)) out.emplace_back(l);
     return out;
   }
