@@ -7,11 +7,11 @@
 namespace tui {
 
 struct LoginScreen {
-  std::string_view nameField;      // the name field as drawn, cursor included
-  std::string_view passwordField;  // the password field as drawn (masked)
+  std::string_view nameField{};      // the name field as drawn, cursor included
+  std::string_view passwordField{};  // the password field as drawn (masked)
   bool focusPassword = false;
   bool registerMode = false;
-  std::string_view notice;         // the notice line, or empty
+  std::string_view notice{};         // the notice line, or empty
 };
 
 // The whole screen from the top-left corner of the terminal.

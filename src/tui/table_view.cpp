@@ -5,6 +5,7 @@
 
 #include "term/text.h"
 #include "tui/look.h"
+#include "tui/saturate.h"
 #include "tui/seats_view.h"
 #include "tui/table_picture.h"
 
@@ -27,7 +28,7 @@ std::string turnFooter(const protocol::StateView& state, int64_t remaining) {
                                kScreenWidth - term::Width(clock)) +
                       clock;
   const protocol::SeatView* own = seatAt(state, state.You);
-  int64_t toCall = state.CurrentBet - (own != nullptr ? own->Bet : 0);
+  int64_t toCall = satSub(state.CurrentBet, own != nullptr ? own->Bet : 0);
   std::string second = " (F)old   ";
   second += toCall > 0 ? "(C)all " + formatChips(toCall) : std::string("(C)heck");
   second += state.CurrentBet != 0 ? "   (R)aise" : "   (B)et";

@@ -1,0 +1,127 @@
+// The screens as the model draws them: its fields reach the drawing, its
+// clock fills the turn clock, its notices keep their colour.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tui/model.h"
+#include "tui/screens.h"
+#include "tui/table_picture.h"
+#include "tui_screens/screen_text.h"
+
+namespace tui {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::SeatView;
+using protocol::StateView;
+using screens_test::freeSeat;
+using screens_test::plainLines;
+using screens_test::player;
+using screens_test::sgrAt;
+
+struct Fixture {
+  Time clock = Time{} + 1000h;
+  Model m = Model::Initial({}, [this] { return clock; }, "maria");
+};
+
+std::shared_ptr<const StateView> fourSeats(const char* street, int64_t toAct) {
+  auto s = std::make_shared<StateView>();
+  s->HandID = 5;
+  s->Street = street;
+  s->CurrentBet = 100;
+  s->ToAct = toAct;
+  s->You = 0;
+  SeatView me = player("Maria", 2000);
+  me.InHand = true;
+  s->Seats = std::vector<SeatView>{me, player("Bob", 100), freeSeat(), player("Dora", 300)};
+  return s;
+}
+
+TEST(ModelScreens, TableScreenCountsDownFromTheModelsClock) {
+  Fixture f;
+  f.m.screen = screenTable;
+  f.m.welcome.Name = "Maria";
+  f.m.balance = 8000;
+  f.m.state = fourSeats("flop", 0);
+  f.m.myTurn = true;
+  f.m.deadline = f.clock + 14900ms;
+  f.m.log = {"l1", "l2", "l3", "l4", "l5", "l6"};
+
+  auto lines = plainLines(f.m.View().content);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " Maria · Guthaben 8.000");
+  const size_t n = lines.size();
+  EXPECT_EQ(lines[n - 5], " · l3   · l4   · l5   · l6");
+  EXPECT_EQ(lines[n - 3], " Du bist am Zug" + std::string(75, ' ') + "[ 14s ]");
+  EXPECT_EQ(lines[n - 2], " (F)old   (C)all 100   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
+
+  f.clock += 20s;  // past the deadline: the clock stays at 0
+  EXPECT_EQ(plainLines(footer(f.m))[0], " Du bist am Zug" + std::string(75, ' ') + "[  0s ]");
+}
+
+TEST(ModelScreens, WaitingForNamesTheSeatToAct) {
+  Fixture f;
+  f.m.screen = screenTable;
+  f.m.state = fourSeats("turn", 3);
+  EXPECT_EQ(plainLines(footer(f.m))[0], " Warte auf Dora …");
+  f.m.state = fourSeats("turn", 2);
+  EXPECT_EQ(plainLines(footer(f.m))[0], " Warte auf Platz 2 …");
+}
+
+TEST(ModelScreens, AmountEntryTakesTheFooter) {
+  Fixture f;
+  f.m.screen = screenTable;
+  f.m.welcome.Table.BigBlind = 20;
+  f.m.state = fourSeats("flop", 0);
+  f.m.myTurn = true;
+  f.m.deadline = f.clock + 10s;
+  f.m.openAmount(kRaise, 200);
+  auto lines = plainLines(footer(f.m));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], plainLines(" " + f.m.amountLine())[0]);
+}
+
+TEST(ModelScreens, NoticesKeepTheirColour) {
+  Fixture f;
+  f.m.screen = screenLogin;
+  f.m.setNotice("Name und Passwort eingeben", true);
+  std::string screen = f.m.View().content;
+  EXPECT_EQ(plainLines(screen)[11], "   Name und Passwort eingeben");
+  EXPECT_EQ(sgrAt(screen, "Name und Passwort"), "38;5;203");
+
+  f.m.setNotice("Verbinde …", false);
+  EXPECT_EQ(sgrAt(f.m.View().content, "Verbinde …"), "2");
+
+  f.clock += 6s;  // expired: the screen ends after the help line
+  EXPECT_EQ(plainLines(f.m.View().content).size(), 12u);
+}
+
+TEST(ModelScreens, SeatScreenTurnsTheTableToTheCursor) {
+  Fixture f;
+  f.m.screen = screenSeats;
+  f.m.welcome.Name = "Maria";
+  f.m.state = fourSeats("waiting", -1);
+  f.m.cursor = 2;
+  auto lines = plainLines(f.m.View().content);
+  // Seat 2 at the bottom centre with seat 3 left of it.
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[13], std::string(31, ' ') + "│ Dora         │  │              │");
+  EXPECT_EQ(lines[14], std::string(31, ' ') + "│ 300          │  │ 2 · frei     │");
+  EXPECT_EQ(tableView(f.m, 2, false, 2), tableView(*f.m.state, 2, false, 2));
+}
+
+TEST(ModelScreens, DrawingWithoutSnapshotGivesNothing) {
+  Fixture f;
+  EXPECT_EQ(tableView(f.m, 0, true, 0), "");
+  EXPECT_EQ(seatSmall(f.m, 0, false), "");
+  EXPECT_EQ(seatMine(f.m), "");
+  EXPECT_EQ(felt(f.m), "");
+  EXPECT_EQ(logLine(f.m, 4), "");
+}
+
+}  // namespace
+}  // namespace tui
