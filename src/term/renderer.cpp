@@ -1,0 +1,411 @@
+// Frame diffing and encoding. Each changed stretch of a row is reached with
+// the shortest cursor move that does the job (absolute, relative, carriage
+// return, backspaces), short unchanged gaps are written over rather than
+// jumped, and a row that ends in blanks is cleared with EL.
+#include "term/renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+namespace term {
+namespace {
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kAltEnter = "\x1b[?1049h";
+constexpr std::string_view kAltLeave = "\x1b[?1049l";
+
+// Attributes that show on a blank cell.
+constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
+
+// A short escape sequence built on the stack, for comparing alternatives.
+class Seq {
+ public:
+  void Add(std::string_view s) {
+    for (const char c : s) {
+      if (len_ < sizeof(buf_)) buf_[len_++] = c;
+    }
+  }
+  void Int(int v) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
+    Add(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  // CSI n final, the count left out when it is 1.
+  void Csi(int n, char final) {
+    Add("\x1b[");
+    if (n != 1) Int(n);
+    Add(std::string_view(&final, 1));
+  }
+  void Append(const Seq& other) { Add(other.view()); }
+  std::string_view view() const { return std::string_view(buf_, len_); }
+  size_t size() const { return len_; }
+
+ private:
+  char buf_[64];
+  size_t len_ = 0;
+};
+
+// The shortest way from column `from` (-1: unknown) to column `to` on the same row.
+Seq Horizontal(int from, int to) {
+  Seq best;
+  best.Csi(to + 1, 'G');  // CHA
+  Seq cr;
+  cr.Add("\r");
+  if (to > 0) cr.Csi(to, 'C');
+  if (cr.size() < best.size()) best = cr;
+  if (from >= 0) {
+    Seq rel;
+    const int d = to - from;
+    if (d > 0) {
+      rel.Csi(d, 'C');
+    } else if (d < 0 && -d <= 4) {
+      for (int i = 0; i < -d; ++i) rel.Add("\b");
+    } else if (d < 0) {
+      rel.Csi(-d, 'D');
+    }
+    if (rel.size() <= best.size()) best = rel;
+  }
+  return best;
+}
+
+void AppendInt(std::string& out, int v) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
+  out.append(digits, end);
+}
+
+void AppendColor(std::string& out, const CellColor& c, bool bg) {
+  switch (c.kind) {
+    case CellColor::kDefault:
+      out += bg ? "49" : "39";
+      return;
+    case CellColor::kPalette:
+      if (c.v0 < 8) {
+        AppendInt(out, (bg ? 40 : 30) + c.v0);
+      } else if (c.v0 < 16) {
+        AppendInt(out, (bg ? 100 : 90) + c.v0 - 8);
+      } else {
+        out += bg ? "48;5;" : "38;5;";
+        AppendInt(out, c.v0);
+      }
+      return;
+    case CellColor::kRgb:
+      out += bg ? "48;2;" : "38;2;";
+      AppendInt(out, c.v0);
+      out += ';';
+      AppendInt(out, c.v1);
+      out += ';';
+      AppendInt(out, c.v2);
+      return;
+  }
+}
+
+struct AttrCode {
+  uint8_t bit;
+  const char* on;
+  const char* off;
+};
+constexpr AttrCode kAttrCodes[] = {
+    {kBold, "1", "22"},     {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
+    {kBlink, "5", "25"},    {kReverse, "7", "27"}, {kConceal, "8", "28"}, {kStrike, "9", "29"},
+};
+
+// A blank drawn with `have` looks like one drawn with `want` (a blank's pen).
+bool BlankLooksSame(const Pen& have, const Pen& want) {
+  return have.bg == want.bg && (have.attrs & kBlankAttrs) == want.attrs && (want.attrs == 0 || have.fg == want.fg);
+}
+
+bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen == Pen{}; }
+
+}  // namespace
+
+void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
+  if (from != nullptr && *from == to) return;
+  if (to == Pen{}) {
+    out += "\x1b[m";
+    return;
+  }
+  const size_t start = out.size();
+  out += "\x1b[0";
+  for (const AttrCode& a : kAttrCodes) {
+    if (to.attrs & a.bit) {
+      out += ';';
+      out += a.on;
+    }
+  }
+  if (!(to.fg == CellColor{})) {
+    out += ';';
+    AppendColor(out, to.fg, false);
+  }
+  if (!(to.bg == CellColor{})) {
+    out += ';';
+    AppendColor(out, to.bg, true);
+  }
+  out += 'm';
+  if (from == nullptr) return;
+
+  // The same change relative to the current pen; the shorter one stays.
+  const size_t full = out.size() - start;
+  const size_t mid = out.size();
+  out += "\x1b[";
+  bool first = true;
+  const auto sep = [&] {
+    if (!first) out += ';';
+    first = false;
+  };
+  const auto off = static_cast<uint8_t>(from->attrs & ~to.attrs);
+  auto on = static_cast<uint8_t>(to.attrs & ~from->attrs);
+  if (off & (kBold | kFaint)) on |= to.attrs & (kBold | kFaint);  // 22 ends both
+  bool sent22 = false;
+  for (const AttrCode& a : kAttrCodes) {
+    if (!(off & a.bit)) continue;
+    if (a.bit & (kBold | kFaint)) {
+      if (sent22) continue;
+      sent22 = true;
+    }
+    sep();
+    out += a.off;
+  }
+  for (const AttrCode& a : kAttrCodes) {
+    if (on & a.bit) {
+      sep();
+      out += a.on;
+    }
+  }
+  if (!(from->fg == to.fg)) {
+    sep();
+    AppendColor(out, to.fg, false);
+  }
+  if (!(from->bg == to.bg)) {
+    sep();
+    AppendColor(out, to.bg, true);
+  }
+  out += 'm';
+  if (out.size() - mid < full) {
+    out.erase(start, full);
+  } else {
+    out.resize(mid);
+  }
+}
+
+Renderer::Renderer(ColorProfile profile) : profile_(profile) {}
+
+void Renderer::Resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  screen_.valid = false;
+  savedInline_.valid = false;
+}
+
+void Renderer::SetProfile(ColorProfile profile) {
+  if (profile == profile_) return;
+  profile_ = profile;
+  Invalidate();
+}
+
+void Renderer::Invalidate() {
+  screen_.valid = false;
+  penKnown_ = false;
+}
+
+void Renderer::Render(std::string_view view, std::string& out) {
+  const bool switching = wantAlt_ != alt_;
+  if (!switching && screen_.valid && haveLastView_ && view == lastView_) return;
+  lastView_.assign(view);
+  haveLastView_ = true;
+
+  const size_t start = out.size();
+  if (synchronized_) out += kSyncBegin;
+  const size_t body = out.size();
+
+  if (switching) SwitchScreen(out);
+  if (next_.width() != width_ || next_.height() != height_) next_.Reset(width_, height_);
+  ParseView(view, profile_, next_);
+  if (!screen_.valid) Repaint(out);
+
+  const int rows = std::max(next_.lines(), screen_.shown.lines());
+  for (int r = 0; r < rows; ++r) DrawRow(r, out);
+  if (!alt_ && next_.lines() > 0) ReachRow(next_.lines() - 1, out);
+  std::swap(screen_.shown, next_);
+
+  if (out.size() == body) {
+    out.resize(start);
+    return;
+  }
+  if (synchronized_) out += kSyncEnd;
+}
+
+void Renderer::Finish(std::string& out) {
+  if (alt_ || screen_.drawn == 0 || screen_.row < 0) return;
+  const int last = std::max(screen_.shown.lines(), 1) - 1;
+  if (screen_.row != last) MoveTo(last, screen_.col < 0 ? 0 : screen_.col, out);
+  out += "\r\n";
+  screen_.row = last + 1;
+  screen_.col = 0;
+  screen_.drawn = std::max(screen_.drawn, last + 2);
+}
+
+void Renderer::SwitchScreen(std::string& out) {
+  if (wantAlt_) {
+    out += kAltEnter;  // saves the cursor; the alternate screen starts cleared
+    savedInline_ = std::move(screen_);
+    screen_ = Screen{};
+  } else {
+    out += kAltLeave;  // restores the main screen and the cursor saved on entering
+    screen_ = std::move(savedInline_);
+    savedInline_ = Screen{};
+    penKnown_ = false;
+  }
+  alt_ = wantAlt_;
+}
+
+void Renderer::Repaint(std::string& out) {
+  if (alt_) {
+    SetPen(Pen{}, out);  // the clear fills with the current background
+    out += "\x1b[H\x1b[2J";
+    screen_.row = 0;
+    screen_.col = 0;
+  } else {
+    if (screen_.drawn == 0 || screen_.row < 0) {
+      out += '\r';
+      screen_.row = 0;
+      screen_.col = 0;
+      screen_.drawn = 1;
+    } else {
+      MoveTo(0, 0, out);
+    }
+    SetPen(Pen{}, out);
+    out += "\x1b[J";
+  }
+  screen_.shown.Reset(width_, height_);
+  screen_.valid = true;
+}
+
+void Renderer::DrawRow(int r, std::string& out) {
+  const Grid& prev = screen_.shown;
+  const Grid& next = next_;
+  const Cell* a = prev.Row(r);
+  const Cell* b = next.Row(r);
+  const int w = width_;
+  const auto same = [&](int x) { return SameCell(prev, a[x], next, b[x]); };
+
+  int x = 0;
+  while (x < w && same(x)) ++x;
+  if (x == w) return;
+  int last = w - 1;
+  while (same(last)) --last;
+  int blankFrom = w;  // from here on the new row is plain blank
+  while (blankFrom > x && IsPlainBlank(b[blankFrom - 1])) --blankFrom;
+
+  if (!alt_) ReachRow(r, out);
+  MoveTo(r, x, out);
+  while (true) {
+    if (x >= blankFrom) {
+      // The rest is blank: clear it with EL when that is shorter than spaces.
+      const bool penClear = penKnown_ && pen_ == Pen{};
+      const int eraseCost = 3 + (penClear ? 0 : 3);
+      if (last - x + 1 > eraseCost) {
+        SetPen(Pen{}, out);
+        out += "\x1b[K";
+        return;
+      }
+    }
+    DrawCell(b[x], out);
+    x += std::max<int>(b[x].width, 1);
+    if (x > last) return;
+    if (!same(x)) continue;
+
+    // An unchanged gap: write over it when that is no longer than moving.
+    int y = x;
+    while (same(y)) ++y;
+    Seq move;
+    const Seq h = Horizontal(screen_.col, y);
+    move.Append(h);
+    size_t rewrite = 0;
+    bool penFits = penKnown_;
+    for (int g = x; g < y && penFits; ++g) {
+      const Cell& c = b[g];
+      if (c.width == 0) continue;
+      penFits = c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen;
+      rewrite += c.size == 0 ? 1 : c.size;
+    }
+    if (penFits && rewrite <= move.size()) {
+      while (x < y) {
+        DrawCell(b[x], out);
+        x += std::max<int>(b[x].width, 1);
+      }
+      continue;
+    }
+    MoveTo(r, y, out);
+    x = y;
+  }
+}
+
+void Renderer::DrawCell(const Cell& cell, std::string& out) {
+  if (cell.size == 0) {
+    SetBlankPen(cell.pen, out);
+    out += ' ';
+  } else {
+    SetPen(cell.pen, out);
+    out += next_.Text(cell);
+  }
+  screen_.col += cell.width;
+  if (screen_.col >= width_) screen_.col = -1;  // at the right margin: where it rests is the terminal's business
+}
+
+void Renderer::MoveTo(int row, int col, std::string& out) {
+  if (screen_.row == row && screen_.col == col) return;
+  Seq best;
+  bool have = false;
+  if (alt_) {
+    // CUP, with the parameters that are 1 left out.
+    best.Add("\x1b[");
+    if (row > 0 || col > 0) best.Int(row + 1);
+    if (col > 0) {
+      best.Add(";");
+      best.Int(col + 1);
+    }
+    best.Add("H");
+    have = true;
+  }
+  if (screen_.row >= 0) {
+    Seq rel;
+    const int dy = row - screen_.row;
+    if (dy < 0) rel.Csi(-dy, 'A');
+    if (dy > 0) rel.Csi(dy, 'B');
+    rel.Append(Horizontal(screen_.col, col));
+    if (!have || rel.size() < best.size()) best = rel;
+  }
+  out += best.view();
+  screen_.row = row;
+  screen_.col = col;
+}
+
+void Renderer::ReachRow(int row, std::string& out) {
+  if (row < screen_.drawn) return;
+  // New lines below the frame: line feeds scroll the screen where needed.
+  MoveTo(screen_.drawn - 1, screen_.col < 0 ? 0 : screen_.col, out);
+  for (int r = screen_.drawn; r <= row; ++r) out += "\r\n";
+  screen_.row = row;
+  screen_.col = 0;
+  screen_.drawn = row + 1;
+}
+
+void Renderer::SetPen(const Pen& pen, std::string& out) {
+  if (penKnown_ && pen_ == pen) return;
+  AppendSgr(penKnown_ ? &pen_ : nullptr, pen, out);
+  pen_ = pen;
+  penKnown_ = true;
+}
+
+void Renderer::SetBlankPen(const Pen& pen, std::string& out) {
+  if (penKnown_ && BlankLooksSame(pen_, pen)) return;
+  SetPen(pen, out);
+}
+
+}  // namespace term
