@@ -1,0 +1,157 @@
+// Keys of the table screen: actions with the snapshot's numbers, standing up,
+// quitting after the leave.
+#include <gtest/gtest.h>
+
+#include "tui_model/harness.h"
+
+namespace {
+
+using tui_test::Driver;
+using tui_test::snapshot;
+
+constexpr uint64_t kSeq = 12;
+constexpr int64_t kHand = 3;
+
+// Seated at seat 1 with the turn: stack 1000, own bet `bet`, current bet
+// `current`, minimum raise 40.
+void turn(Driver& d, int64_t current, int64_t bet) {
+  d.welcomed();
+  protocol::StateView s = snapshot("flop", 1, 1);
+  s.CurrentBet = current;
+  s.MinRaise = 40;
+  (*s.Seats)[1].Bet = bet;
+  d.serve(s, kSeq, kHand);
+  ASSERT_EQ(d.m.screen, tui::screenTable);
+  ASSERT_TRUE(d.m.myTurn);
+}
+
+TEST(Table, ActionKeys) {
+  struct Case {
+    const char* key;
+    int64_t current;
+    int64_t bet;
+    const char* line;  // what the server receives
+  };
+  const Case kCases[] = {
+      {"f", 0, 0, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"fold"}})"},
+      {"k", 150, 0, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"check"}})"},
+      {"c", 0, 0, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"check"}})"},
+      {"c", 100, 100, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"check"}})"},
+      {"c", 150, 0, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"call"}})"},
+      {"a", 0, 0, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"bet","amount":1000}})"},
+      {"a", 150, 50, R"({"t":"action","seq":12,"hand":3,"d":{"kind":"raise","amount":1050}})"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.current));
+    Driver d;
+    turn(d, c.current, c.bet);
+    d.press(c.key);
+    EXPECT_EQ(d.server->readLine(), c.line);
+    EXPECT_FALSE(d.server->anythingSent());
+    EXPECT_TRUE(d.last.none());
+    EXPECT_TRUE(d.m.myTurn);  // until the server says otherwise
+  }
+}
+
+TEST(Table, EachPressSendsAgain) {
+  Driver d;
+  turn(d, 0, 0);
+  d.press("f");
+  d.press("f");
+  EXPECT_EQ(d.server->readLine(), R"({"t":"action","seq":12,"hand":3,"d":{"kind":"fold"}})");
+  EXPECT_EQ(d.server->readLine(), R"({"t":"action","seq":12,"hand":3,"d":{"kind":"fold"}})");
+}
+
+TEST(Table, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
+  {
+    Driver d;
+    turn(d, 0, 0);
+    d.press("r");  // no bet stands: nothing
+    EXPECT_FALSE(d.m.amountMode);
+    d.press("b");
+    ASSERT_TRUE(d.m.amountMode);
+    EXPECT_EQ(d.m.amountKind, "bet");
+    EXPECT_EQ(d.m.amount.value, "20");
+  }
+  {
+    Driver d;
+    turn(d, 100, 0);
+    d.press("b");  // a bet stands: nothing
+    EXPECT_FALSE(d.m.amountMode);
+    d.press("r");
+    ASSERT_TRUE(d.m.amountMode);
+    EXPECT_EQ(d.m.amountKind, "raise");
+    EXPECT_EQ(d.m.amount.value, "140");
+    EXPECT_FALSE(d.server->anythingSent());
+  }
+}
+
+TEST(Table, OutsideTheTurnOnlyLeaveAndQuitWork) {
+  Driver d;
+  d.welcomed();
+  d.serve(snapshot("flop", 1, 2), kSeq, kHand);
+  ASSERT_FALSE(d.m.myTurn);
+  for (const char* k : {"f", "k", "c", "b", "r", "a", "enter", "x"}) d.press(k);
+  EXPECT_FALSE(d.server->anythingSent());
+  EXPECT_FALSE(d.m.amountMode);
+
+  d.press("l");
+  EXPECT_EQ(d.server->readLine(), R"({"t":"leave","d":{}})");
+  EXPECT_TRUE(d.last.none());
+  EXPECT_EQ(d.m.screen, tui::screenTable);  // until a snapshot says otherwise
+}
+
+TEST(Table, QuitWhileSeatedLeavesFirstAndEndsOnTheAccount) {
+  Driver d;
+  turn(d, 0, 0);
+  d.press("q");
+  EXPECT_TRUE(d.m.quitting);
+  EXPECT_TRUE(d.last.none());
+  EXPECT_EQ(d.server->readLine(), R"({"t":"leave","d":{}})");
+  d.press("q");  // again: another leave
+  EXPECT_EQ(d.server->readLine(), R"({"t":"leave","d":{}})");
+
+  d.serve(snapshot("flop", -1, 2), 13, kHand);
+  EXPECT_EQ(d.m.screen, tui::screenSeats);
+  EXPECT_FALSE(d.last.quit);
+  d.serve(protocol::Account{.Balance = 6000});
+  EXPECT_TRUE(d.last.quit);
+  EXPECT_EQ(d.m.balance, 6000);
+}
+
+TEST(Table, QuitWithoutASeatEndsAtOnce) {
+  Driver d;
+  d.welcomed();
+  d.m.screen = tui::screenTable;
+  d.press("q");  // no snapshot
+  EXPECT_TRUE(d.last.quit);
+  d.serve(snapshot("flop", -1, 2), 1, 1);
+  d.m.screen = tui::screenTable;
+  d.press("q");  // a snapshot without a seat
+  EXPECT_TRUE(d.last.quit);
+  EXPECT_FALSE(d.m.quitting);
+  EXPECT_FALSE(d.server->anythingSent());
+}
+
+TEST(Table, LeaveWithoutSnapshotIsStillSent) {
+  Driver d;
+  d.welcomed();
+  d.m.screen = tui::screenTable;
+  d.press("l");
+  EXPECT_EQ(d.server->readLine(), R"({"t":"leave","d":{}})");
+}
+
+TEST(Table, AllInSaturates) {
+  Driver d;
+  d.welcomed();
+  protocol::StateView s = snapshot("turn", 1, 1);
+  s.CurrentBet = 5;
+  (*s.Seats)[1].Stack = std::numeric_limits<int64_t>::max();
+  (*s.Seats)[1].Bet = 5;
+  d.serve(s, kSeq, kHand);
+  d.press("a");
+  EXPECT_EQ(d.server->readLine(),
+            R"({"t":"action","seq":12,"hand":3,"d":{"kind":"raise","amount":9223372036854775807}})");
+}
+
+}  // namespace
