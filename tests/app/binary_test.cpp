@@ -1,0 +1,157 @@
+// The built program, run as a process: exit statuses, the two streams, and
+// the relaunch through a fake "wt" that records what it was started with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/support.h"
+#include "poker_version.h"
+
+namespace {
+
+using apptest::RunProgram;
+using Args = std::vector<std::string>;
+
+const std::string kBinary = POKER_BINARY;
+const std::string kSystemPath = "/usr/local/bin:/usr/bin:/bin";
+
+TEST(BinaryTest, VersionHelpAndBadOptions) {
+  // No POKER_FULLSCREEN and nothing to stop a relaunch but the options.
+  const std::vector<std::string> env = {"PATH=" + kSystemPath};
+  const struct {
+    Args args;
+    int status;
+    std::string out;
+    std::string errStart;
+  } kCases[] = {
+      {{"-version"}, 0, std::string("poker ") + POKER_VERSION + "\n", ""},
+      {{"--version", "-addr=kaputt", "x"}, 0, std::string("poker ") + POKER_VERSION + "\n", ""},
+      {{"-h"}, 0, "", "Aufruf: poker"},
+      {{"--help", "-bogus"}, 0, "", "Aufruf: poker"},
+      {{"-version", "-bogus"}, 2, "", "unbekannte Option \"-bogus\"\nAufruf: poker"},
+      {{"-name"}, 2, "", "die Option -name braucht einen Wert\nAufruf: poker"},
+      {{"-version=vielleicht"}, 2, "", "ungültiger Wert \"vielleicht\" für -version"},
+      {{"-nofullscreen", "-addr", "localhost"}, 2, "",
+       "ungültige Adresse \"localhost\": address localhost: missing port in address\n"},
+      {{"-nofullscreen", "-addr", "\x1b]0;x\a\xfe:1:2"}, 2, "",
+       "ungültige Adresse \"\\x1b]0;x\\a\\xfe:1:2\": address \x1b]0;x\a\xfe:1:2: too many colons in address\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const apptest::RunResult r = RunProgram(kBinary, c.args, env);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.errStart, r.err.substr(0, c.errStart.size())) << r.err;
+  }
+}
+
+TEST(BinaryTest, UsageListsEveryOptionAndItsHelp) {
+  const apptest::RunResult r = RunProgram(kBinary, {"-help"}, {"POKER_FULLSCREEN=1"});
+  EXPECT_EQ(0, r.status);
+  for (const char* piece : {"-addr", "Server als host:port", "(Vorgabe: \"" POKER_DEFAULT_ADDR "\")", "-insecure",
+                            "-name", "-version", "-nofullscreen"}) {
+    EXPECT_NE(std::string::npos, r.err.find(piece)) << piece;
+  }
+}
+
+// A temporary directory with a fake "wt" in bin/ that writes its arguments,
+// environment, standard streams and session to record.* and renames each
+// file into place once complete.
+class RelaunchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(tmp_ / "bin");
+    std::filesystem::create_directory(tmp_ / "work");
+    apptest::WriteFile(tmp_ / "bin/wt",
+                       "#!/bin/sh\n"
+                       "r='" + tmp_.path() + "/record'\n"
+                       "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                       "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
+                       "cat /proc/$$/environ > \"$r.env.tmp\"\n"
+                       "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; }"
+                       " > \"$r.proc.tmp\"\n"
+                       "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; mv \"$r.proc.tmp\" \"$r.proc\"\n",
+                       true);
+  }
+
+  std::string PathWithWt() const { return "PATH=" + (tmp_ / "bin") + ":" + kSystemPath; }
+  std::string Record(const char* kind) const { return tmp_ / (std::string("record.") + kind); }
+
+  apptest::TempDir tmp_;
+};
+
+TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
+  const Args kArgLists[] = {
+      {},
+      {"-addr", "kaputt", "rest", "-bogus", "--", "ä b", ""},
+  };
+  const std::string self = std::filesystem::canonical(kBinary).string();
+  for (const Args& args : kArgLists) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    for (const char* kind : {"args", "env", "proc"}) std::filesystem::remove(Record(kind));
+
+    const std::vector<std::string> env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN="};
+    const apptest::RunResult r = RunProgram(kBinary, args, env, tmp_ / "work");
+    // The parent ends at once and quietly: the invalid address is the child's affair.
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("", r.err);
+
+    const std::optional<std::string> recordedArgs = apptest::AwaitFile(Record("args"));
+    ASSERT_TRUE(recordedArgs.has_value()) << "the fake wt did not run";
+    Args want = {"-w", "new", "-F", self};
+    want.insert(want.end(), args.begin(), args.end());
+    EXPECT_EQ(want, apptest::SplitNul(*recordedArgs));
+
+    const std::optional<std::string> recordedEnv = apptest::AwaitFile(Record("env"));
+    ASSERT_TRUE(recordedEnv.has_value());
+    EXPECT_EQ((std::vector<std::string>{PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN=1"}),
+              apptest::SplitNul(*recordedEnv));
+
+    // Standard streams on the null device; a session of its own (session id = pid).
+    const std::optional<std::string> proc = apptest::AwaitFile(Record("proc"));
+    ASSERT_TRUE(proc.has_value());
+    std::istringstream lines(*proc);
+    std::string in, out, err, pid, stat;
+    std::getline(lines, in);
+    std::getline(lines, out);
+    std::getline(lines, err);
+    std::getline(lines, pid);
+    std::getline(lines, stat);
+    EXPECT_EQ("/dev/null", in);
+    EXPECT_EQ("/dev/null", out);
+    EXPECT_EQ("/dev/null", err);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // state ppid pgrp session ...
+    std::string state, ppid, pgrp, session;
+    fields >> state >> ppid >> pgrp >> session;
+    EXPECT_EQ(pid, session);
+  }
+}
+
+TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirectory) {
+  apptest::WriteFile(tmp_ / "work/wt", apptest::ReadFile(tmp_ / "bin/wt"), true);
+  const std::string line = "ungültige Adresse \"kaputt\": address kaputt: missing port in address\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+    Args args;
+  } kCases[] = {
+      {"marked", {"POKER_FULLSCREEN=1", PathWithWt()}, {"-addr", "kaputt"}},
+      {"marked with any text", {PathWithWt(), "POKER_FULLSCREEN=nein"}, {"-addr", "kaputt"}},
+      {"nofullscreen", {PathWithWt()}, {"-nofullscreen", "-addr", "kaputt"}},
+      {"no PATH", {}, {"-addr", "kaputt"}},
+      {"only in the working directory", {"PATH=.::" + (tmp_ / "work") + ":" + kSystemPath}, {"-addr", "kaputt"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const apptest::RunResult r = RunProgram(kBinary, c.args, c.env, tmp_ / "work");
+    // Reaching the address check in this process shows that it did not hand over.
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ(line, r.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Record("args")));
+}
+
+}  // namespace
