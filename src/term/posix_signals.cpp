@@ -1,0 +1,253 @@
+// Signal and terminate handlers that restore the terminal. Everything a
+// handler touches is in `g_area`; handlers call only async-signal-safe
+// functions (write, tcsetattr, sigaction, raise, poll, gettid).
+#include "term/posix_signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <iterator>
+
+namespace term::posix {
+namespace {
+
+// Signals that end the process by default: restored, then raised again with
+// the default action.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Crashes: restored, then handed to whatever handled them before.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kStops = std::size(kStopSignals);
+constexpr size_t kCrashes = std::size(kCrashSignals);
+constexpr size_t kHandled = kStops + kCrashes + 1;  // and SIGWINCH, last
+
+constexpr size_t kMaxRestoreText = 128;
+constexpr size_t kAltStackSize = 64 * 1024;
+
+// A handler in another thread waits at most this long for a frame write to end.
+constexpr int kWriterWaitMs = 100;
+
+struct Area {
+  std::atomic<bool> armed{false};
+
+  // Set by Arm, read by the handlers.
+  int input = -1;
+  int output = -1;
+  termios saved{};
+  char text[2][kMaxRestoreText]{};  // [0] main screen, [1] alternate screen
+  size_t textSize[2]{};
+  int resizeFd = -1;
+  struct sigaction previous[kHandled]{};
+  bool installed[kHandled]{};
+  std::terminate_handler previousTerminate = nullptr;
+  stack_t previousStack{};
+  bool stackInstalled = false;
+  alignas(16) char altStack[kAltStackSize];  // so that a stack overflow still restores
+
+  // Changed while armed.
+  std::atomic<int> alt{0};
+  std::atomic<pid_t> writer{0};  // thread id of a frame write in progress, 0: none
+  std::atomic<bool> restored{false};
+};
+
+Area g_area;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<pid_t>::is_always_lock_free);
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t k = write(fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd pfd{fd, POLLOUT, 0};
+        if (poll(&pfd, 1, kWriterWaitMs) > 0) continue;
+      }
+      return;
+    }
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+}
+
+void WaitForWriter() {
+  const pid_t self = gettid();
+  for (int i = 0; i < kWriterWaitMs; ++i) {
+    const pid_t w = g_area.writer.load();
+    if (w == 0 || w == self) return;
+    poll(nullptr, 0, 1);
+  }
+}
+
+void SetDefault(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+}
+
+void OnStop(int sig) {
+  const int savedErrno = errno;
+  RestoreFromHandler();
+  SetDefault(sig);
+  raise(sig);  // pending until this handler returns, then the default action ends the process
+  errno = savedErrno;
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  RestoreFromHandler();
+  for (size_t i = 0; i < kCrashes; ++i) {
+    if (kCrashSignals[i] != sig) continue;
+    const struct sigaction& prev = g_area.previous[kStops + i];
+    if (prev.sa_handler == SIG_IGN) {
+      SetDefault(sig);
+    } else {
+      sigaction(sig, &prev, nullptr);
+    }
+  }
+  // A signal that was sent (kill, raise, abort) is sent again; a real fault
+  // happens again when the faulting instruction runs after the return.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) raise(sig);
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  const ssize_t ignored = write(g_area.resizeFd, &byte, 1);  // a full pipe has news enough
+  (void)ignored;
+  errno = savedErrno;
+}
+
+void OnTerminate() {
+  RestoreFromHandler();
+  if (g_area.previousTerminate != nullptr) g_area.previousTerminate();
+  std::abort();
+}
+
+sigset_t TerminalSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kStopSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
+void Install(size_t slot, int sig, const struct sigaction& action) {
+  if (sigaction(sig, &action, &g_area.previous[slot]) == 0) g_area.installed[slot] = true;
+}
+
+}  // namespace
+
+base::Status Arm(const RestorePlan& plan) {
+  if (plan.mainText.size() > kMaxRestoreText || plan.altText.size() > kMaxRestoreText) {
+    return base::Error(base::ErrorCode::kInvalidArgument, "terminal: restore text too long");
+  }
+  if (g_area.armed.exchange(true)) {
+    return base::Error(base::ErrorCode::kTerminal, "terminal: another terminal session is running in this process");
+  }
+  g_area.input = plan.input;
+  g_area.output = plan.output;
+  g_area.saved = plan.saved;
+  std::memcpy(g_area.text[0], plan.mainText.data(), plan.mainText.size());
+  g_area.textSize[0] = plan.mainText.size();
+  std::memcpy(g_area.text[1], plan.altText.data(), plan.altText.size());
+  g_area.textSize[1] = plan.altText.size();
+  g_area.resizeFd = plan.resizeFd;
+  g_area.alt.store(0);
+  g_area.writer.store(0);
+  g_area.restored.store(false);
+  for (bool& b : g_area.installed) b = false;
+
+  // The crash handler runs on a stack of its own where the thread has none,
+  // so that a stack overflow in the event loop still restores the terminal.
+  g_area.stackInstalled = false;
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t ours{};
+    ours.ss_sp = g_area.altStack;
+    ours.ss_size = sizeof(g_area.altStack);
+    if (sigaltstack(&ours, &g_area.previousStack) == 0) g_area.stackInstalled = true;
+  }
+
+  const sigset_t blocked = TerminalSignals();
+  for (size_t i = 0; i < kStops; ++i) {
+    struct sigaction current_action {};
+    sigaction(kStopSignals[i], nullptr, &current_action);
+    if (current_action.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    action.sa_mask = blocked;
+    Install(i, kStopSignals[i], action);
+  }
+  for (size_t i = 0; i < kCrashes; ++i) {
+    struct sigaction action {};
+    action.sa_sigaction = OnCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    action.sa_mask = blocked;
+    Install(kStops + i, kCrashSignals[i], action);
+  }
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  Install(kHandled - 1, SIGWINCH, resize);
+
+  g_area.previousTerminate = std::set_terminate(OnTerminate);
+  return {};
+}
+
+void Disarm() {
+  if (!g_area.armed.load()) return;
+  std::set_terminate(g_area.previousTerminate);
+  for (size_t i = 0; i < kHandled; ++i) {
+    if (!g_area.installed[i]) continue;
+    const int sig = i < kStops ? kStopSignals[i] : i < kStops + kCrashes ? kCrashSignals[i - kStops] : SIGWINCH;
+    sigaction(sig, &g_area.previous[i], nullptr);
+    g_area.installed[i] = false;
+  }
+  if (g_area.stackInstalled) {
+    sigaltstack(&g_area.previousStack, nullptr);
+    g_area.stackInstalled = false;
+  }
+  g_area.armed.store(false);
+}
+
+void SetAltScreen(bool on) { g_area.alt.store(on ? 1 : 0); }
+
+bool ClaimRestore() { return !g_area.restored.exchange(true); }
+
+void RestoreFromHandler() {
+  if (!g_area.armed.load()) return;
+  WaitForWriter();  // also a restore on the normal way out, which writes under a WriteGuard
+  if (!ClaimRestore()) return;
+  const int which = g_area.alt.load() != 0 ? 1 : 0;
+  WriteAll(g_area.output, g_area.text[which], g_area.textSize[which]);
+  tcsetattr(g_area.input, TCSANOW, &g_area.saved);
+}
+
+WriteGuard::WriteGuard() {
+  const sigset_t set = TerminalSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &old_);
+  g_area.writer.store(gettid());
+}
+
+WriteGuard::~WriteGuard() {
+  g_area.writer.store(0);
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
+void BlockTerminalSignals(sigset_t* old) {
+  const sigset_t set = TerminalSignals();
+  pthread_sigmask(SIG_BLOCK, &set, old);
+}
+
+void RestoreSignalMask(const sigset_t& old) { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+
+}  // namespace term::posix

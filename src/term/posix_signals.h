@@ -1,0 +1,67 @@
+// The emergency restore of the terminal on POSIX systems: handlers for the
+// signals that end a process and for crashes, and a terminate handler, all of
+// which put the terminal back (modes, screen, cursor, input settings) before
+// the process goes on to end. Also the resize notification (SIGWINCH).
+//
+// Signal handlers cannot be handed anything, so what they need lives in one
+// static area (posix_signals.cpp): Arm fills it before any handler is
+// installed, and it stays unchanged until Disarm, apart from three atomics
+// (which screen is shown, which thread is writing a frame, whether the
+// terminal was restored already). One terminal session at a time.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+#include "base/result.h"
+
+namespace term::posix {
+
+struct RestorePlan {
+  int input = -1;
+  int output = -1;
+  termios saved{};            // the input settings to go back to
+  std::string_view mainText;  // bytes that restore the modes while the main screen is shown
+  std::string_view altText;   // the same while the alternate screen is shown
+  int resizeFd = -1;          // SIGWINCH writes a byte here (a non-blocking pipe)
+};
+
+// Fills the static area and installs the handlers. Fails when a session is
+// armed already or the texts do not fit.
+base::Status Arm(const RestorePlan& plan);
+
+// Removes the handlers again; the previous ones come back.
+void Disarm();
+
+void SetAltScreen(bool on);
+
+// True for the first caller only (a handler or the normal way out): that
+// caller restores the terminal.
+bool ClaimRestore();
+
+// What the handlers do: claims the restore, writes the restore text and
+// resets the input settings. Async-signal-safe.
+void RestoreFromHandler();
+
+// Held while a frame is written: the signals that end the process wait in
+// this thread, and a handler running in another thread waits (briefly) for
+// the write to finish.
+class WriteGuard {
+ public:
+  WriteGuard();
+  ~WriteGuard();
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// The signal mask for background threads: the signals the terminal handles
+// are blocked there, so that they reach the event loop's thread.
+void BlockTerminalSignals(sigset_t* old);
+void RestoreSignalMask(const sigset_t& old);
+
+}  // namespace term::posix
