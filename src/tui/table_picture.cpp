@@ -4,7 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "term/layout.h"
 #include "term/text.h"
 #include "tui/cards.h"
 #include "tui/look.h"
@@ -17,7 +16,7 @@ using protocol::StateView;
 
 constexpr int kSideWidth = 18;
 constexpr int kFeltAreaWidth = 60;
-constexpr std::string_view kGap = "  ";
+constexpr int kGap = 2;  // blanks between neighbouring boxes
 constexpr std::string_view kEmptySeatBorder = "240";  // dark grey
 constexpr size_t kNameCells = 9;
 
@@ -70,57 +69,128 @@ std::string unknownSeat(int64_t seat, bool highlight) {
   return box.Render(faintStyle.Render("\n" + std::to_string(seat) + " · –\n"));
 }
 
-// Blocks side by side with a gap of two blanks between neighbours.
-std::string joinWithGaps(term::Align valign, std::span<const std::string> boxes) {
-  std::vector<std::string> pieces;
-  for (const auto& box : boxes) {
-    if (!pieces.empty()) pieces.emplace_back(kGap);
-    pieces.push_back(box);
-  }
-  return term::JoinHorizontal(valign, pieces);
+// A framed box cut into its lines. Every line of a box is equally wide and
+// carries its own escapes, so boxes can be put side by side line by line
+// without measuring or re-reading them (the layout functions of the styling
+// layer measure every line and cost more than the boxes themselves).
+struct Block {
+  std::vector<std::string> lines;
+  int width = 0;
+};
+
+Block block(const std::string& box) {
+  Block b;
+  for (std::string_view line : term::SplitLines(box)) b.lines.emplace_back(line);
+  b.width = b.lines.empty() ? 0 : term::Width(b.lines.front());
+  return b;
 }
 
-std::vector<std::string> smallSeats(const StateView& state, std::span<const int64_t> seats,
-                                    int64_t highlight) {
-  std::vector<std::string> boxes;
+std::string blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
+
+// Blocks side by side, with `gap` blanks between neighbours; shorter blocks
+// get blank lines at the bottom (kStart) or the top (kEnd).
+Block joinSideBySide(term::Align valign, std::span<const Block> blocks, int gap) {
+  Block out;
+  size_t height = 0;
+  for (const Block& b : blocks) height = std::max(height, b.lines.size());
+  out.lines.assign(height, std::string());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const Block& b = blocks[i];
+    if (i > 0) {
+      for (auto& line : out.lines) line += blanks(gap);
+      out.width += gap;
+    }
+    const size_t skip = valign == term::Align::kEnd ? height - b.lines.size() : 0;
+    const std::string empty = blanks(b.width);
+    for (size_t row = 0; row < height; ++row) {
+      const bool inside = row >= skip && row - skip < b.lines.size();
+      out.lines[row] += inside ? b.lines[row - skip] : empty;
+    }
+    out.width += b.width;
+  }
+  return out;
+}
+
+// Blocks one above another, each centred on the widest.
+Block stackCentred(std::span<const Block> blocks) {
+  Block out;
+  for (const Block& b : blocks) out.width = std::max(out.width, b.width);
+  for (const Block& b : blocks) {
+    const int left = (out.width - b.width) / 2;
+    for (const auto& line : b.lines) {
+      out.lines.push_back(blanks(left) + line + blanks(out.width - b.width - left));
+    }
+  }
+  return out;
+}
+
+// The block centred in an area of width × height; the odd spare column goes
+// to the right, the odd spare line to the bottom. Nothing is cut.
+Block centreIn(int width, int height, const Block& b) {
+  Block out;
+  out.width = std::max(width, b.width);
+  const int left = std::max(0, (width - b.width) / 2);
+  const int right = out.width - b.width - left;
+  const int top = std::max(0, (height - static_cast<int>(b.lines.size())) / 2);
+  const std::string empty = blanks(out.width);
+  for (int i = 0; i < top; ++i) out.lines.push_back(empty);
+  for (const auto& line : b.lines) out.lines.push_back(blanks(left) + line + blanks(right));
+  while (static_cast<int>(out.lines.size()) < height) out.lines.push_back(empty);
+  return out;
+}
+
+// The lines of b below what out holds (out ends without a line break).
+void append(std::string& out, const Block& b, bool first) {
+  for (const auto& line : b.lines) {
+    if (!first) out += '\n';
+    first = false;
+    out += line;
+  }
+}
+
+std::vector<Block> smallSeats(const StateView& state, std::span<const int64_t> seats,
+                              int64_t highlight) {
+  std::vector<Block> boxes;
   boxes.reserve(seats.size());
-  for (int64_t seat : seats) boxes.push_back(seatSmall(state, seat, seat == highlight));
+  for (int64_t seat : seats) boxes.push_back(block(seatSmall(state, seat, seat == highlight)));
   return boxes;
 }
 
-std::string topRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
-  if (ring.top.empty()) return std::string(kPictureWidth, ' ');
+Block topRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
+  if (ring.top.empty()) return Block{{blanks(kPictureWidth)}, kPictureWidth};
   auto boxes = smallSeats(state, ring.top, highlight);
-  return term::PlaceHorizontal(kPictureWidth, term::Align::kCenter,
-                               joinWithGaps(term::Align::kStart, boxes));
+  Block row = joinSideBySide(term::Align::kStart, boxes, kGap);
+  return centreIn(kPictureWidth, 0, row);
 }
 
-std::string middleRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
+Block middleRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
   auto side = [&](std::span<const int64_t> seats) {
-    if (seats.empty()) return std::string();
     auto boxes = smallSeats(state, seats, highlight);
-    return term::JoinVertical(term::Align::kCenter, boxes);
+    return stackCentred(boxes);
   };
-  std::string left = side(ring.left);
-  std::string right = side(ring.right);
-  std::string table = felt(state);
-  int height = std::max({term::Height(left), term::Height(right), term::Height(table)});
-  auto place = [&](int width, const std::string& block) {
-    return term::Place(width, height, term::Align::kCenter, term::Align::kCenter, block);
-  };
-  std::array<std::string, 3> areas = {place(kSideWidth, left), place(kFeltAreaWidth, table),
-                                      place(kSideWidth, right)};
-  return term::JoinHorizontal(term::Align::kStart, areas);
+  Block left = side(ring.left);
+  Block right = side(ring.right);
+  Block table = block(felt(state));
+  const int height = static_cast<int>(
+      std::max({left.lines.size(), right.lines.size(), table.lines.size(), size_t{1}}));
+  const std::array<Block, 3> areas = {centreIn(kSideWidth, height, left),
+                                      centreIn(kFeltAreaWidth, height, table),
+                                      centreIn(kSideWidth, height, right)};
+  return joinSideBySide(term::Align::kStart, areas, 0);
 }
 
-std::string bottomRow(const StateView& state, const ringLayout& ring, bool mine,
-                      int64_t highlight) {
-  std::vector<std::string> boxes;
-  if (!ring.bottom.empty()) boxes.push_back(seatSmall(state, ring.bottom[0], ring.bottom[0] == highlight));
-  boxes.push_back(mine ? seatMine(state) : seatSmall(state, ring.anchor, ring.anchor == highlight));
-  if (ring.bottom.size() > 1) boxes.push_back(seatSmall(state, ring.bottom[1], ring.bottom[1] == highlight));
-  return term::PlaceHorizontal(kPictureWidth, term::Align::kCenter,
-                               joinWithGaps(term::Align::kEnd, boxes));
+Block bottomRow(const StateView& state, const ringLayout& ring, bool mine, int64_t highlight) {
+  std::vector<Block> boxes;
+  auto small = [&](int64_t seat) { boxes.push_back(block(seatSmall(state, seat, seat == highlight))); };
+  if (!ring.bottom.empty()) small(ring.bottom[0]);
+  if (mine) {
+    boxes.push_back(block(seatMine(state)));
+  } else {
+    small(ring.anchor);
+  }
+  if (ring.bottom.size() > 1) small(ring.bottom[1]);
+  Block row = joinSideBySide(term::Align::kEnd, boxes, kGap);
+  return centreIn(kPictureWidth, 0, row);
 }
 
 }  // namespace
@@ -187,8 +257,12 @@ std::vector<int64_t> ringOrder(const StateView& state, int64_t anchor) {
 std::string tableView(const StateView& state, int64_t anchor, bool mine, int64_t highlight) {
   auto order = ringOrder(state, anchor);
   ringLayout ring = layoutRing(order);
-  return topRow(state, ring, highlight) + "\n" + middleRow(state, ring, highlight) + "\n" +
-         bottomRow(state, ring, mine, highlight);
+  std::string out;
+  out.reserve(8192);
+  append(out, topRow(state, ring, highlight), true);
+  append(out, middleRow(state, ring, highlight), false);
+  append(out, bottomRow(state, ring, mine, highlight), false);
+  return out;
 }
 
 std::string seatSmall(const StateView& state, int64_t seat, bool highlight) {

@@ -1,0 +1,104 @@
+// The table screen: the cost of one View of a full table in the middle of a
+// hand, and the bytes the terminal gets for one tick of the turn clock.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "term/renderer.h"
+#include "tui/model.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::SeatView;
+using protocol::StateView;
+
+// Ten occupied seats with stacks, bets and cards; the player on seat 4 is to act.
+std::shared_ptr<const StateView> fullTable() {
+  auto s = std::make_shared<StateView>();
+  s->HandID = 48213;
+  s->Street = "turn";
+  s->Board = {{"Ah", "Kd", "7c", "2s"}};
+  s->Pot = 18450;
+  s->CurrentBet = 1200;
+  s->MinRaise = 600;
+  s->ToAct = 4;
+  s->Button = 3;
+  s->You = 4;
+  const char* names[] = {"Anna", "Bernd_77", "Carla", "Jörg",   "Maria",
+                         "Zoë",  "Maximilian", "Dieter", "Lena", "Ömer"};
+  s->Seats.emplace();
+  for (int64_t i = 0; i < 10; ++i) {
+    SeatView seat;
+    seat.Seat = i;
+    seat.Occupied = true;
+    seat.Name = names[i];
+    seat.Stack = 12000 + 1379 * i;
+    seat.Bet = i % 3 == 0 ? 1200 : 300;
+    seat.InHand = true;
+    seat.Folded = i == 1;
+    seat.AllIn = i == 9;
+    seat.Cards = {{i % 2 == 0 ? "Qs" : "Td", i % 2 == 0 ? "Qh" : "9c"}};
+    s->Seats->push_back(seat);
+  }
+  return s;
+}
+
+struct Table {
+  tui::Time clock = tui::Time{} + 1000h;
+  tui::Model m = tui::Model::Initial({}, [this] { return clock; }, "Maria");
+
+  Table() {
+    m.screen = tui::screenTable;
+    m.width = 120;
+    m.height = 40;
+    m.welcome.Name = "Maria";
+    m.welcome.Table.ActionTimeoutSec = 30;
+    m.balance = 1234567;
+    m.state = fullTable();
+    m.myTurn = true;
+    m.deadline = clock + 30s;
+    m.log = {"Hand 48213 beginnt, Button bei Jörg", "Anna setzt 1.200", "Carla callt 1.200",
+             "Turn: A♥ K♦ 7♣ 2♠", "Dieter erhöht (+600)"};
+  }
+};
+
+void BM_TableView(benchmark::State& state) {
+  Table t;
+  for (auto _ : state) {
+    term::View v = t.m.View();
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_TableView);
+
+// One second of the turn clock: the frame after the tick, drawn over the frame
+// before it, with synchronized output as a capable terminal gets it.
+void BM_ClockTickBytes(benchmark::State& state) {
+  Table t;
+  term::Renderer renderer(term::ColorProfile::kAnsi256);
+  renderer.SetSynchronized(true);
+  renderer.SetAltScreen(true);
+  renderer.Resize(t.m.width, t.m.height);
+  std::string out;
+  renderer.Render(t.m.View().content, out);
+  size_t bytes = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.clock += 1s;
+    if (t.clock >= t.m.deadline) t.clock = t.m.deadline - 29s;  // keep the clock running
+    const std::string view = t.m.View().content;
+    out.clear();
+    state.ResumeTiming();
+    renderer.Render(view, out);
+    bytes += out.size();
+    ++ticks;
+  }
+  state.counters["bytes_per_tick"] = static_cast<double>(bytes) / static_cast<double>(ticks);
+}
+BENCHMARK(BM_ClockTickBytes);
+
+}  // namespace
