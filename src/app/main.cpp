@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "app/initial_model.h"
 #include "app/launch.h"
 #include "app/relaunch.h"
 #include "client/conn.h"
+#include "term/program.h"
 
 extern char** environ;
 
 namespace {
 
-// TODO(ui): run tui::Model::Initial through term::Run once both exist.
-base::Status RunUi(const app::Startup&) {
-  return base::Error(base::ErrorCode::kTerminal, "UI not available");
-}
+// Keyboard from standard input, drawing on standard output; the terminal is
+// restored by the time Run returns.
+base::Status RunUi(const app::Startup& startup) { return term::Run(app::InitialModel(startup)); }
 
 }  // namespace
 
