@@ -45,7 +45,7 @@ std::string raiseLine(int64_t amount) {
          std::to_string(amount) + "}}";
 }
 
-TEST(Amount, KeySequences) {
+TEST(AmountEntry, KeySequences) {
   struct Case {
     const char* what;
     std::vector<const char*> keys;
@@ -94,7 +94,7 @@ TEST(Amount, KeySequences) {
   }
 }
 
-TEST(Amount, EscClosesWithoutSending) {
+TEST(AmountEntry, EscClosesWithoutSending) {
   Driver d;
   open(d, {}, "r");
   d.press("7");
@@ -111,7 +111,7 @@ TEST(Amount, EscClosesWithoutSending) {
   EXPECT_FALSE(d.m.amountTyped);
 }
 
-TEST(Amount, BetSmallerStackThanTheBigBlind) {
+TEST(AmountEntry, BetSmallerStackThanTheBigBlind) {
   Driver d;
   open(d, {.current = 0, .minRaise = 20, .stack = 10}, "b");
   EXPECT_EQ(d.m.amount.value, "20");
@@ -126,7 +126,7 @@ TEST(Amount, BetSmallerStackThanTheBigBlind) {
   EXPECT_EQ(d.server->readLine(), R"({"t":"action","seq":30,"hand":9,"d":{"kind":"bet","amount":20}})");
 }
 
-TEST(Amount, PotKey) {
+TEST(AmountEntry, PotKey) {
   struct Case {
     const char* what;
     Turn turn;
@@ -158,7 +158,7 @@ TEST(Amount, PotKey) {
   }
 }
 
-TEST(Amount, PlusAtTheSixtyFourBitLimit) {
+TEST(AmountEntry, PlusAtTheSixtyFourBitLimit) {
   Driver d;
   open(d, {.current = 300, .minRaise = 100, .stack = kMax, .bet = 0}, "r");
   d.m.welcome.Table.BigBlind = kMax;  // the step itself at the limit
@@ -172,7 +172,7 @@ TEST(Amount, PlusAtTheSixtyFourBitLimit) {
   EXPECT_EQ(d.server->readLine(), raiseLine(400));
 }
 
-TEST(Amount, BuyIn) {
+TEST(AmountEntry, BuyIn) {
   Driver d;
   d.welcomed(1450);
   d.serve(snapshot("waiting", -1, -1), 2, 0);
@@ -194,7 +194,7 @@ TEST(Amount, BuyIn) {
   EXPECT_EQ(d.server->readLine(), R"({"t":"sit","d":{"seat":5,"buyIn":1250}})");
 }
 
-TEST(Amount, BuyInBalanceBelowTheMinimumGivesTheMinimum) {
+TEST(AmountEntry, BuyInBalanceBelowTheMinimumGivesTheMinimum) {
   Driver d;
   d.m.welcome = Driver::welcome(100);
   d.m.balance = 100;
@@ -206,7 +206,7 @@ TEST(Amount, BuyInBalanceBelowTheMinimumGivesTheMinimum) {
   EXPECT_EQ(d.m.amount.value, "400");
 }
 
-TEST(Amount, RaiseLine) {
+TEST(AmountEntry, RaiseLine) {
   Driver d;
   open(d, {.current = 300, .minRaise = 100, .stack = 1000, .bet = 0}, "r");
   d.press("7");
@@ -218,7 +218,7 @@ TEST(Amount, RaiseLine) {
 
 // Bounds of entries whose own seat cannot be read: the seat counts as one
 // without chips, so everything becomes the lowest bound.
-TEST(Amount, BoundsWithoutTheOwnSeat) {
+TEST(AmountEntry, BoundsWithoutTheOwnSeat) {
   struct Case {
     const char* what;
     const char* kind;
@@ -249,7 +249,7 @@ TEST(Amount, BoundsWithoutTheOwnSeat) {
   }
 }
 
-TEST(Amount, SaturatedBounds) {
+TEST(AmountEntry, SaturatedBounds) {
   tui::Model m;
   m.welcome = Driver::welcome(5000);
   protocol::StateView s = snapshot("turn", 1, 1);
@@ -266,7 +266,7 @@ TEST(Amount, SaturatedBounds) {
   EXPECT_EQ(m.amountBounds(), std::make_pair(kMin, kMax));
 }
 
-TEST(Amount, ValueOfTheText) {
+TEST(AmountEntry, ValueOfTheText) {
   struct Case {
     std::string text;
     int64_t value;
@@ -289,7 +289,7 @@ TEST(Amount, ValueOfTheText) {
   }
 }
 
-TEST(Amount, SaturatingArithmetic) {
+TEST(AmountEntry, SaturatingArithmetic) {
   EXPECT_EQ(tui::satAdd(kMax, 1), kMax);
   EXPECT_EQ(tui::satAdd(kMax, kMax), kMax);
   EXPECT_EQ(tui::satAdd(kMin, -1), kMin);

@@ -21,16 +21,21 @@ TEST(Incoming, WelcomeLeadsToTheSeatScreenFromAnywhere) {
   EXPECT_EQ(d.m.welcome, Driver::welcome(3000));
   EXPECT_EQ(d.pending.size(), 1u);
 
-  d.serve(snapshot("preflop", 1, 2), 4, 1);
+  d.serve(snapshot("preflop", 1, 1), 4, 1);
   d.serve(protocol::HandStarted{.Hand = 1, .Button = 0});
+  d.press("b");
   ASSERT_EQ(d.m.screen, tui::screenTable);
   ASSERT_EQ(d.m.log.size(), 1u);
+  ASSERT_TRUE(d.m.amountMode);
 
   d.serve(Driver::welcome(10));
   EXPECT_EQ(d.m.screen, tui::screenSeats);
   EXPECT_FALSE(d.m.state);
   EXPECT_TRUE(d.m.log.empty());
   EXPECT_EQ(d.m.balance, 10);
+  // Without a snapshot it is nobody's turn: the bet entry does not survive.
+  EXPECT_FALSE(d.m.myTurn);
+  EXPECT_FALSE(d.m.amountMode);
 }
 
 TEST(Incoming, SnapshotsMoveBetweenSeatAndTableScreenOnly) {

@@ -8,7 +8,7 @@ namespace {
 using tui_test::Driver;
 using tui_test::snapshot;
 
-class Seats : public ::testing::Test {
+class SeatKeys : public ::testing::Test {
  protected:
   // Welcomed, with a snapshot in which seats 0 to 2 are taken.
   void SetUp() override {
@@ -19,7 +19,7 @@ class Seats : public ::testing::Test {
   Driver d;
 };
 
-TEST_F(Seats, ArrowsWrapAroundEveryStartingPoint) {
+TEST_F(SeatKeys, ArrowsWrapAroundEveryStartingPoint) {
   d.press("left");
   EXPECT_EQ(d.m.cursor, 5);
   d.press("right");
@@ -40,7 +40,7 @@ TEST_F(Seats, ArrowsWrapAroundEveryStartingPoint) {
   EXPECT_EQ(d.m.cursor, 4);
 }
 
-TEST_F(Seats, ArrowsOnHostileTables) {
+TEST_F(SeatKeys, ArrowsOnHostileTables) {
   struct Case {
     int64_t seats;
     int64_t cursor;
@@ -67,7 +67,7 @@ TEST_F(Seats, ArrowsOnHostileTables) {
   }
 }
 
-TEST_F(Seats, EnterRefusals) {
+TEST_F(SeatKeys, EnterRefusals) {
   d.m.cursor = 2;
   d.press("enter");
   EXPECT_EQ(d.m.notice, "Platz 2 ist belegt");
@@ -91,7 +91,7 @@ TEST_F(Seats, EnterRefusals) {
   EXPECT_EQ(d.m.amount.value, "400");
 }
 
-TEST_F(Seats, EnterWithoutTableData) {
+TEST_F(SeatKeys, EnterWithoutTableData) {
   struct Case {
     const char* what;
     std::optional<protocol::StateView> state;
@@ -114,7 +114,7 @@ TEST_F(Seats, EnterWithoutTableData) {
   }
 }
 
-TEST_F(Seats, BuyInPresetAndSit) {
+TEST_F(SeatKeys, BuyInPresetAndSit) {
   struct Case {
     int64_t balance;
     const char* preset;
@@ -136,7 +136,7 @@ TEST_F(Seats, BuyInPresetAndSit) {
   }
 }
 
-TEST_F(Seats, KeysWhileTheBuyInEntryIsOpen) {
+TEST_F(SeatKeys, KeysWhileTheBuyInEntryIsOpen) {
   d.m.cursor = 3;
   d.press("enter");
   ASSERT_TRUE(d.m.amountMode);
@@ -153,7 +153,7 @@ TEST_F(Seats, KeysWhileTheBuyInEntryIsOpen) {
   EXPECT_FALSE(d.server->anythingSent());
 }
 
-TEST_F(Seats, QuitSendsNothing) {
+TEST_F(SeatKeys, QuitSendsNothing) {
   d.press("q");
   EXPECT_TRUE(d.last.quit);
   EXPECT_FALSE(d.server->anythingSent());

@@ -25,7 +25,7 @@ void turn(Driver& d, int64_t current, int64_t bet) {
   ASSERT_TRUE(d.m.myTurn);
 }
 
-TEST(Table, ActionKeys) {
+TEST(TableKeys, ActionKeys) {
   struct Case {
     const char* key;
     int64_t current;
@@ -53,7 +53,7 @@ TEST(Table, ActionKeys) {
   }
 }
 
-TEST(Table, EachPressSendsAgain) {
+TEST(TableKeys, EachPressSendsAgain) {
   Driver d;
   turn(d, 0, 0);
   d.press("f");
@@ -62,7 +62,7 @@ TEST(Table, EachPressSendsAgain) {
   EXPECT_EQ(d.server->readLine(), R"({"t":"action","seq":12,"hand":3,"d":{"kind":"fold"}})");
 }
 
-TEST(Table, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
+TEST(TableKeys, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
   {
     Driver d;
     turn(d, 0, 0);
@@ -86,7 +86,7 @@ TEST(Table, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
   }
 }
 
-TEST(Table, OutsideTheTurnOnlyLeaveAndQuitWork) {
+TEST(TableKeys, OutsideTheTurnOnlyLeaveAndQuitWork) {
   Driver d;
   d.welcomed();
   d.serve(snapshot("flop", 1, 2), kSeq, kHand);
@@ -101,7 +101,7 @@ TEST(Table, OutsideTheTurnOnlyLeaveAndQuitWork) {
   EXPECT_EQ(d.m.screen, tui::screenTable);  // until a snapshot says otherwise
 }
 
-TEST(Table, QuitWhileSeatedLeavesFirstAndEndsOnTheAccount) {
+TEST(TableKeys, QuitWhileSeatedLeavesFirstAndEndsOnTheAccount) {
   Driver d;
   turn(d, 0, 0);
   d.press("q");
@@ -119,7 +119,7 @@ TEST(Table, QuitWhileSeatedLeavesFirstAndEndsOnTheAccount) {
   EXPECT_EQ(d.m.balance, 6000);
 }
 
-TEST(Table, QuitWithoutASeatEndsAtOnce) {
+TEST(TableKeys, QuitWithoutASeatEndsAtOnce) {
   Driver d;
   d.welcomed();
   d.m.screen = tui::screenTable;
@@ -133,7 +133,7 @@ TEST(Table, QuitWithoutASeatEndsAtOnce) {
   EXPECT_FALSE(d.server->anythingSent());
 }
 
-TEST(Table, LeaveWithoutSnapshotIsStillSent) {
+TEST(TableKeys, LeaveWithoutSnapshotIsStillSent) {
   Driver d;
   d.welcomed();
   d.m.screen = tui::screenTable;
@@ -141,7 +141,7 @@ TEST(Table, LeaveWithoutSnapshotIsStillSent) {
   EXPECT_EQ(d.server->readLine(), R"({"t":"leave","d":{}})");
 }
 
-TEST(Table, AllInSaturates) {
+TEST(TableKeys, AllInSaturates) {
   Driver d;
   d.welcomed();
   protocol::StateView s = snapshot("turn", 1, 1);
