@@ -1,0 +1,274 @@
+// The client in a real terminal (tmux) against a scripted game server on
+// loopback: from the splash through the login, the seat and the buy-in to a
+// hand at the table, the ways back to the login form, and the ends of the
+// program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "e2e_support/tmux.h"
+#include "peer/script_peer.h"
+#include "protocol/codec.h"
+#include "protocol/messages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::ShellQuote;
+using e2e::Tmux;
+using protocol::SeatView;
+using protocol::StateView;
+using test_peer::ScriptPeer;
+
+constexpr auto kWait = 10s;  // a loaded machine can be slow; nothing here waits this long when it works
+
+const std::string kWelcome =
+    R"({"t":"welcome","d":{"name":"maria","balance":5000,"table":{"seats":6,"smallBlind":10,)"
+    R"("bigBlind":20,"minBuyIn":400,"maxBuyIn":2000,"actionTimeoutSec":30}}})";
+
+SeatView seat(const char* name, int64_t stack) {
+  SeatView s;
+  s.Occupied = true;
+  s.Name = name;
+  s.Stack = stack;
+  return s;
+}
+
+// Six seats; Bob on seat 1; maria on seat 0 when seated.
+StateView table(bool seated) {
+  StateView s;
+  s.Street = "waiting";
+  s.ToAct = -1;
+  s.Button = 1;
+  s.You = seated ? 0 : -1;
+  s.Seats = std::vector<SeatView>(6);
+  for (int64_t i = 0; i < 6; ++i) (*s.Seats)[static_cast<size_t>(i)].Seat = i;
+  (*s.Seats)[1] = seat("Bob", 1500);
+  (*s.Seats)[1].Seat = 1;
+  if (seated) (*s.Seats)[0] = seat("maria", 2000);
+  return s;
+}
+
+// Hand 1 before the flop: Bob has the big blind in, maria is to act.
+StateView turn() {
+  StateView s = table(true);
+  s.HandID = 1;
+  s.Street = "preflop";
+  s.Pot = 0;
+  s.CurrentBet = 20;
+  s.MinRaise = 20;
+  s.ToAct = 0;
+  auto& me = (*s.Seats)[0];
+  me.Stack = 1990;
+  me.Bet = 10;
+  me.InHand = true;
+  me.Cards = {{"Ah", "Kd"}};
+  auto& bob = (*s.Seats)[1];
+  bob.Stack = 1480;
+  bob.Bet = 20;
+  bob.InHand = true;
+  return s;
+}
+
+std::string line(uint64_t seq, int64_t hand, const protocol::Message& m) {
+  std::string l = protocol::EncodeLine(seq, hand, m);
+  l.pop_back();
+  return l;
+}
+
+class PlayTest : public ::testing::Test {
+ protected:
+  // Runs the client under a shell that reports its exit status and then shows
+  // the terminal settings; the window stays open after.
+  void Start(int width = 100, int height = 30) {
+    auto peer = ScriptPeer::Listen();
+    ASSERT_TRUE(peer.ok()) << peer.error().text();
+    peer_ = std::move(peer.value());
+    const std::string client = ShellQuote(POKER_BINARY) + " -addr " + peer_->Addr() + " -insecure -nofullscreen";
+    const std::string command = client + "; echo EXIT=$?; stty -a; exec sleep 600";
+    auto started = Tmux::Start(command, Tmux::Options{width, height, {}});
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    tmux_ = std::move(started.value());
+  }
+
+  void See(std::string_view text) { ASSERT_TRUE(tmux_->WaitForText(text, kWait)) << "waiting for " << text << "\n" << tmux_->Capture(); }
+  void Keys(std::vector<std::string> keys) { ASSERT_TRUE(tmux_->SendKeys(keys).ok()); }
+  void Type(std::string_view text) { ASSERT_TRUE(tmux_->SendText(text).ok()); }
+  void PeerGets(std::string_view want) {
+    auto st = peer_->Expect(want, kWait);
+    ASSERT_TRUE(st.ok()) << st.error().text() << "\n" << tmux_->Capture();
+  }
+  void PeerSends(std::string_view l) { ASSERT_TRUE(peer_->Send(l).ok()); }
+
+  // The screen with its escape sequences.
+  std::string StyledScreen() const {
+    return e2e::RunCommand({"tmux", "-L", tmux_->socket(), "-f", "/dev/null", "capture-pane", "-p", "-e", "-t", "e2e"}).out;
+  }
+
+  // From the splash (or the login form, if the splash has already timed
+  // out: Escape does nothing there) to a submitted login.
+  void LogIn() {
+    ASSERT_TRUE(Tmux::WaitFor(
+        [&] {
+          std::string s = tmux_->Capture();
+          return s.find("Enter zum Fortfahren") != std::string::npos || s.find("Ctrl+C beendet") != std::string::npos;
+        },
+        kWait))
+        << tmux_->Capture();
+    Keys({"Escape"});
+    See("Tab wechselt das Feld");
+    Type("maria");
+    Keys({"Tab"});
+    Type("geheim");
+    Keys({"Enter"});
+    ASSERT_TRUE(peer_->Accept(kWait).ok());
+    PeerGets(R"({"t":"login","d":{"name":"maria","password":"geheim"}})");
+  }
+
+  // Logged in, seated on seat 0 with 2000 chips.
+  void SitDown() {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    PeerSends(kWelcome);
+    See(" Angemeldet als maria · Guthaben 5.000");
+    See(" Warte auf Tischdaten …");
+    PeerSends(line(1, 0, table(false)));
+    See("0 · frei");
+    Keys({"Enter"});
+    See("Einkauf: 2000▏");
+    Keys({"Enter"});
+    PeerGets(R"({"t":"sit","d":{"seat":0,"buyIn":2000}})");
+    PeerSends(R"({"t":"account","d":{"balance":3000}})");
+    PeerSends(line(2, 0, table(true)));
+    See(" maria · Guthaben 3.000");
+    See("Warte auf Spieler …");
+  }
+
+  // The program ended with status 0 and left the terminal as it was.
+  void ExpectExitedAndRestored() {
+    See("EXIT=0");
+    See("speed ");
+    EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_->Format("#{cursor_flag}"), "1");
+    const std::string screen = tmux_->Capture();
+    const auto has = [&](const char* word) {
+      return std::regex_search(screen, std::regex(std::string("(^|\\s)") + word + "(\\s|$)"));
+    };
+    EXPECT_TRUE(has("echo")) << screen;
+    EXPECT_TRUE(has("icanon")) << screen;
+  }
+
+  // The seconds on the turn clock, or -1.
+  int Clock() const {
+    std::smatch m;
+    const std::string screen = tmux_->Capture();
+    if (!std::regex_search(screen, m, std::regex(R"(\[ *(\d+)s \])"))) return -1;
+    return std::stoi(m[1]);
+  }
+
+  std::unique_ptr<ScriptPeer> peer_;
+  std::unique_ptr<Tmux> tmux_;
+};
+
+TEST_F(PlayTest, SplashGivesWayToTheLoginFormWhichAsksForBothFields) {
+  Start();
+  See("Enter zum Fortfahren");
+  Keys({"x"});
+  See("Anmelden   (Ctrl+R wechselt)");
+  EXPECT_EQ(tmux_->Capture().find("x▏"), std::string::npos) << "the key that left the splash is not typed";
+  Keys({"Enter"});
+  See("   Name und Passwort eingeben");
+  EXPECT_EQ(tmux_->Format("#{alternate_on}"), "1");
+  Keys({"C-c"});
+  ExpectExitedAndRestored();
+}
+
+TEST_F(PlayTest, AHandAtTheTable) {
+  Start(120, 40);
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+
+  // The turn: the footer announces it, the clock counts down.
+  PeerSends(line(5, 1, turn()));
+  See("Du bist am Zug");
+  See(" (F)old   (C)all 10   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
+  const int first = Clock();
+  ASSERT_GT(first, 25) << tmux_->Capture();
+  EXPECT_TRUE(Tmux::WaitFor([&] { int c = Clock(); return c >= 0 && c < first; }, kWait)) << tmux_->Capture();
+
+  // Each action key sends its action with the snapshot's numbers.
+  Type("c");
+  PeerGets(R"({"t":"action","seq":5,"hand":1,"d":{"kind":"call"}})");
+  Type("f");
+  PeerGets(R"({"t":"action","seq":5,"hand":1,"d":{"kind":"fold"}})");
+  Type("a");
+  PeerGets(R"({"t":"action","seq":5,"hand":1,"d":{"kind":"raise","amount":2000}})");
+  Type("r");
+  See("Erhöhen auf: 40▏");
+  Type("75");
+  See("Erhöhen auf: 75▏");
+  Keys({"Enter"});
+  PeerGets(R"({"t":"action","seq":5,"hand":1,"d":{"kind":"raise","amount":75}})");
+  See("Du bist am Zug");
+
+  // Narration under the table, right above the rule.
+  PeerSends(R"({"t":"handStarted","d":{"hand":1,"button":1}})");
+  See(" · Hand 1 beginnt, Button bei Bob");
+  {
+    const std::string screen = tmux_->Capture();
+    const size_t at = screen.find(" · Hand 1 beginnt");
+    const std::string rule = " ───";
+    EXPECT_EQ(screen.compare(screen.find('\n', at) + 1, rule.size(), rule), 0) << screen;
+  }
+
+  // A hint from the server shows faint.
+  PeerSends(R"({"t":"error","d":{"code":"not_your_turn","message":"Du bist nicht am Zug"}})");
+  See(" Du bist nicht am Zug");
+  EXPECT_TRUE(std::regex_search(StyledScreen(), std::regex("\x1b\\[([0-9;]*;)?2(;[0-9;]*)?m *Du bist nicht am Zug")))
+      << StyledScreen();
+
+  // "q" while seated stands up first and quits with the account message.
+  Type("q");
+  PeerGets(R"({"t":"leave","d":{}})");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(tmux_->Capture().find("EXIT="), std::string::npos) << "quit before the account message";
+  PeerSends(R"({"t":"account","d":{"balance":5000}})");
+  ExpectExitedAndRestored();
+}
+
+TEST_F(PlayTest, ReplacedReturnsToTheLoginForm) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  PeerSends(kWelcome);
+  See(" Angemeldet als maria");
+  PeerSends(R"({"t":"error","d":{"code":"replaced","message":"anderswo angemeldet"}})");
+  See("   Verbindung verloren: an anderer Stelle angemeldet");
+  See("     Name      maria▏");  // the form keeps the name and the focus
+  See("   > Passwort  ▏");
+  EXPECT_TRUE(peer_->WaitForEnd(kWait).ok()) << "the client drops the connection";
+}
+
+TEST_F(PlayTest, ClosedConnectionReturnsToTheLoginForm) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  peer_->Close();
+  See("   Verbindung verloren: EOF");
+  See("Tab wechselt das Feld");
+}
+
+TEST_F(PlayTest, SmallWindowShowsTheSizeMessage) {
+  Start(80, 24);
+  See("Das Terminal ist 80×24 Zeichen groß, nötig sind 100×30.");
+  See("Bitte das Fenster vergrößern.");
+  e2e::RunCommand({"tmux", "-L", tmux_->socket(), "-f", "/dev/null", "resize-window", "-t", "e2e", "-x", "100", "-y", "30"});
+  ASSERT_TRUE(Tmux::WaitFor(
+      [&] { return tmux_->Capture().find("Das Terminal ist") == std::string::npos; }, kWait))
+      << tmux_->Capture();
+  Keys({"C-c"});
+  ExpectExitedAndRestored();
+}
+
+}  // namespace
