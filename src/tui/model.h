@@ -64,7 +64,7 @@ struct Model {
   using Msg = tui::Msg;
 
   DialFunc dial;        // opens a connection to the game server
-  ClockFunc now;        // the clock; every time kept here comes from it
+  ClockFunc now = [] { return term::Clock::now(); };  // every time kept here comes from it
   std::shared_ptr<client::Conn> conn;
   Screen screen = screenSplash;
   int width = kMinWidth;

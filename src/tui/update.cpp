@@ -10,7 +10,7 @@ namespace tui {
 Model Model::Initial(DialFunc dial, ClockFunc now, std::string presetName) {
   Model m;
   m.dial = std::move(dial);
-  m.now = std::move(now);
+  if (now) m.now = std::move(now);
   m.name.value = std::move(presetName);
   return m;
 }
