@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/utf8.h"
 #include "term/text.h"
@@ -49,57 +50,70 @@ Pen BlankPen(const Pen& p) {
 
 // One SGR parameter with its colon-separated sub-parameters; -1: left out.
 struct SgrField {
-  std::array<int, 6> sub{};
+  std::array<int, 6> sub;
   int count = 0;
 };
 
-constexpr size_t kMaxSgrFields = 32;
+// Reads the parameters of an SGR sequence one at a time.
+class SgrReader {
+ public:
+  explicit SgrReader(std::string_view params) : s_(params) {}
 
-size_t SplitSgr(std::string_view params, std::array<SgrField, kMaxSgrFields>& fields) {
-  size_t n = 0;
-  size_t i = 0;
-  while (n < fields.size()) {
-    SgrField& f = fields[n++];
+  bool Next(SgrField& f) {
+    if (done_) return false;
     f.count = 0;
     while (true) {
       int value = -1;
-      while (i < params.size() && params[i] >= '0' && params[i] <= '9') {
-        value = std::min((value < 0 ? 0 : value) * 10 + (params[i] - '0'), 100000);
-        ++i;
+      while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+        value = std::min((value < 0 ? 0 : value) * 10 + (s_[i_] - '0'), 100000);
+        ++i_;
       }
-      if (f.count < static_cast<int>(f.sub.size())) f.sub[f.count++] = value;
-      if (i < params.size() && params[i] == ':') {
-        ++i;
+      if (f.count < static_cast<int>(f.sub.size())) f.sub[static_cast<size_t>(f.count++)] = value;
+      if (i_ < s_.size() && s_[i_] == ':') {
+        ++i_;
         continue;
       }
       break;
     }
-    if (i >= params.size()) break;
-    ++i;  // ';' (any other byte ends the field the same way)
+    if (i_ >= s_.size()) {
+      done_ = true;
+    } else {
+      ++i_;  // ';' (any other byte ends the parameter the same way)
+    }
+    return true;
   }
-  return n;
-}
+
+  // The next parameter's first value; -1 when there is none.
+  int NextValue() {
+    SgrField f;
+    return Next(f) ? f.sub[0] : -1;
+  }
+
+ private:
+  std::string_view s_;
+  size_t i_ = 0;
+  bool done_ = false;
+};
 
 bool InByte(int v) { return v >= 0 && v <= 255; }
 
-// The colour of "38"/"48" starting at fields[k]; advances k past the fields
-// the semicolon form takes. False for a malformed colour.
-bool ExtendedColor(const std::array<SgrField, kMaxSgrFields>& fields, size_t n, size_t& k, CellColor& out) {
-  const SgrField& f = fields[k];
-  std::array<int, 5> v{-1, -1, -1, -1, -1};  // mode, then up to four values
+// The colour of "38"/"48" (in f) with what follows it: 5;n or 2;r;g;b after
+// semicolons (read from the reader), or the same after colons within f
+// (2 may carry a colour space first: 38:2::r:g:b). False for a malformed colour.
+bool ExtendedColor(const SgrField& f, SgrReader& reader, CellColor& out) {
+  std::array<int, 4> v{-1, -1, -1, -1};  // the mode, then up to three values
   int have = 0;
   if (f.count > 1) {
-    // Colon form: 38:5:n, 38:2:r:g:b or 38:2:id:r:g:b.
-    for (int s = 1; s < f.count && have < 5; ++s) v[have++] = f.sub[s];
-    if (v[0] == 2 && have == 5) {
-      v[1] = v[2], v[2] = v[3], v[3] = v[4];
+    for (int s = 1; s < f.count && have < 4; ++s) v[static_cast<size_t>(have++)] = f.sub[static_cast<size_t>(s)];
+    if (v[0] == 2 && f.count == 6) {
+      v = {2, f.sub[3], f.sub[4], f.sub[5]};
       have = 4;
     }
   } else {
-    v[have++] = k + 1 < n ? fields[k + 1].sub[0] : -1;
+    v[0] = reader.NextValue();
+    have = 1;
     const int want = v[0] == 5 ? 1 : v[0] == 2 ? 3 : 0;
-    for (int s = 0; s < want && k + 2 + s < n; ++s) v[have++] = fields[k + 2 + s].sub[0];
-    k += 1 + static_cast<size_t>(want);
+    for (int s = 0; s < want; ++s) v[static_cast<size_t>(have++)] = reader.NextValue();
   }
   if (v[0] == 5 && have >= 2 && InByte(v[1])) {
     out = CellColor::Palette(static_cast<uint8_t>(v[1]));
@@ -155,10 +169,9 @@ std::string_view FitCluster(std::string_view cluster) {
 }  // namespace
 
 void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) {
-  std::array<SgrField, kMaxSgrFields> fields;
-  const size_t n = SplitSgr(params, fields);
-  for (size_t k = 0; k < n; ++k) {
-    const SgrField& f = fields[k];
+  SgrReader reader(params);
+  SgrField f;
+  while (reader.Next(f)) {
     const int code = f.sub[0] < 0 ? 0 : f.sub[0];
     switch (code) {
       case 0: pen = Pen{}; break;
@@ -189,12 +202,12 @@ void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) {
       case 38:
       case 48: {
         CellColor c;
-        if (ExtendedColor(fields, n, k, c)) (code == 38 ? pen.fg : pen.bg) = Degrade(c, profile);
+        if (ExtendedColor(f, reader, c)) (code == 38 ? pen.fg : pen.bg) = Degrade(c, profile);
         break;
       }
       case 58: {
         CellColor ignored;  // underline colour: not drawn here, but its parameters are skipped
-        ExtendedColor(fields, n, k, ignored);
+        ExtendedColor(f, reader, ignored);
         break;
       }
       case 39: pen.fg = {}; break;
@@ -214,7 +227,9 @@ void Grid::Reset(int width, int height) {
   height_ = std::max(height, 0);
   lines_ = 0;
   cells_.assign(static_cast<size_t>(width_) * height_, Cell{});
+  rows_.assign(static_cast<size_t>(height_), RowInfo{});
   text_.clear();
+  view_.clear();
 }
 
 std::string Grid::Dump() const {
@@ -229,22 +244,23 @@ std::string Grid::Dump() const {
   return out;
 }
 
-void ParseView(std::string_view v, ColorProfile profile, Grid& g) {
-  g.text_.clear();
-  g.lines_ = 0;
-  const int W = g.width_;
-  const int H = g.height_;
-  if (W <= 0 || H <= 0) return;
+namespace {
 
+// Lays one row's bytes (without its "\n") into cells; returns the pen at its
+// end and whether a cluster went to the grid's text.
+struct RowParse {
   Pen pen;
-  Pen blankPen;
-  int row = 0;
-  int col = 0;
-  Cell* cells = g.MutableRow(0);
-  std::string& text = g.text_;
+  bool usedText = false;
+};
 
+RowParse ParseRow(std::string_view v, ColorProfile profile, Pen pen, Cell* cells, int W, std::string& text) {
+  RowParse result;
+  int col = 0;
+  // Cells are written whole (no partial stores), then their cluster bytes.
+  Cell blank{0, 0, 1, BlankPen(pen), 0};
+  Cell narrow{0, 1, 1, pen, 0};
   const auto putBlank = [&] {
-    if (col < W) cells[col] = Cell{0, 0, 1, blankPen};
+    if (col < W) cells[col] = blank;
     ++col;
   };
   const auto put = [&](std::string_view cluster, int width) {
@@ -253,19 +269,22 @@ void ParseView(std::string_view v, ColorProfile profile, Grid& g) {
       return;
     }
     if (width == 2 && col + 1 >= W) {
-      cells[col] = Cell{0, 0, 1, blankPen};
+      cells[col] = blank;
       col += 2;
       return;
     }
     cluster = FitCluster(cluster);
-    cells[col] = Cell{static_cast<uint32_t>(text.size()), static_cast<uint8_t>(cluster.size()),
-                      static_cast<uint8_t>(width), pen};
-    text.append(cluster);
-    if (width == 2) cells[col + 1] = Cell{0, 0, 0, pen};
+    Cell c{0, static_cast<uint8_t>(cluster.size()), static_cast<uint8_t>(width), pen, 0};
+    if (cluster.size() <= Cell::kInline) {
+      std::memcpy(&c.data, cluster.data(), cluster.size());
+    } else {
+      c.data = static_cast<uint32_t>(text.size());
+      text.append(cluster);
+      result.usedText = true;
+    }
+    cells[col] = c;
+    if (width == 2) cells[col + 1] = Cell{0, 0, 0, pen, 0};
     col += width;
-  };
-  const auto endRow = [&] {
-    if (col < W) std::fill(cells + col, cells + W, Cell{});
   };
 
   const size_t n = v.size();
@@ -277,24 +296,18 @@ void ParseView(std::string_view v, ColorProfile profile, Grid& g) {
       if (c == ' ') {
         putBlank();
       } else if (col < W) {
-        cells[col] = Cell{static_cast<uint32_t>(text.size()), 1, 1, pen};
-        text.push_back(static_cast<char>(c));
+        Cell& cell = cells[col];
+        cell = narrow;
+        std::memcpy(&cell.data, &v[i], 1);
         ++col;
       }
       ++i;
       continue;
     }
-    if (c == '\n') {
-      endRow();
-      if (++row >= H) break;
-      cells += W;
-      col = 0;
-      ++i;
-      continue;
-    }
     if (c == kEsc) {
       i = SkipEscape(v, i, profile, pen);
-      blankPen = BlankPen(pen);
+      blank.pen = BlankPen(pen);
+      narrow.pen = pen;
       continue;
     }
     if (c < 0x20 || c == 0x7F) {
@@ -335,14 +348,63 @@ void ParseView(std::string_view v, ColorProfile profile, Grid& g) {
       put(cluster, ClusterWidth(cluster));
     }
   }
-  if (row < H) {
-    endRow();
-    g.lines_ = row + 1;
-    for (int r = row + 1; r < H; ++r) std::fill(g.MutableRow(r), g.MutableRow(r) + W, Cell{});
-  } else {
-    g.lines_ = H;
+  if (col < W) std::fill(cells + col, cells + W, Cell{});
+  result.pen = pen;
+  return result;
+}
+
+}  // namespace
+
+void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid* previous) {
+  g.view_.assign(view);
+  g.text_.clear();
+  g.lines_ = 0;
+  g.profile_ = profile;
+  const int W = g.width_;
+  const int H = g.height_;
+  if (W <= 0 || H <= 0) return;
+  if (previous != nullptr && (previous->width_ != W || previous->profile_ != profile)) previous = nullptr;
+
+  const std::string_view v = g.view_;
+  const size_t n = v.size();
+  Pen pen;
+  int row = 0;
+  size_t i = 0;
+  while (n > 0) {
+    const size_t newline = v.find('\n', i);
+    const size_t end = newline == std::string_view::npos ? n : newline;
+    const std::string_view bytes = v.substr(i, end - i);
+    Grid::RowInfo& info = g.rows_[static_cast<size_t>(row)];
+    info.begin = static_cast<uint32_t>(i);
+    info.size = static_cast<uint32_t>(bytes.size());
+    info.pen = pen;
+    info.same = false;
+
+    // A row with the same bytes and the same pen at its start as in the
+    // previous grid has the same cells.
+    const Grid::RowInfo* before = nullptr;
+    if (previous != nullptr && row < previous->lines_) before = &previous->rows_[static_cast<size_t>(row)];
+    if (before != nullptr && !before->usedText && before->pen == pen && before->size == info.size &&
+        std::memcmp(previous->view_.data() + before->begin, bytes.data(), bytes.size()) == 0) {
+      std::memcpy(g.MutableRow(row), previous->Row(row), static_cast<size_t>(W) * sizeof(Cell));
+      pen = before->endPen;
+      info.usedText = false;
+      info.same = true;
+    } else {
+      const RowParse parsed = ParseRow(bytes, profile, pen, g.MutableRow(row), W, g.text_);
+      pen = parsed.pen;
+      info.usedText = parsed.usedText;
+    }
+    info.endPen = pen;
+    ++row;
+    if (end == n || row == H) break;
+    i = end + 1;
   }
-  if (n == 0) g.lines_ = 0;
+  g.lines_ = row;
+  for (int r = row; r < H; ++r) {
+    std::fill(g.MutableRow(r), g.MutableRow(r) + W, Cell{});
+    g.rows_[static_cast<size_t>(r)] = Grid::RowInfo{};
+  }
 }
 
 }  // namespace term

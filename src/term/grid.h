@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,19 @@ struct Pen {
 // Parameters that mean nothing here are skipped.
 void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen);
 
+// A cell is 16 bytes without padding, so that cells compare as bytes.
+// Clusters of up to four bytes (nearly all of them) are kept in the cell
+// itself; longer ones in the grid's text.
 struct Cell {
-  uint32_t offset = 0;  // of the cluster in the grid's text
-  uint8_t size = 0;     // bytes of the cluster; 0: a blank
-  uint8_t width = 1;    // cells taken: 1 or 2; 0 for the second cell of a wide character
+  static constexpr uint8_t kInline = 4;
+
+  uint32_t data = 0;  // the cluster's bytes (size <= kInline), else its offset in the grid's text
+  uint8_t size = 0;   // bytes of the cluster; 0: a blank
+  uint8_t width = 1;  // cells taken: 1 or 2; 0 for the second cell of a wide character
   Pen pen;
+  uint8_t spare = 0;
 };
+static_assert(sizeof(Cell) == 16);
 
 class Grid {
  public:
@@ -68,39 +76,62 @@ class Grid {
   const Cell* Row(int row) const { return cells_.data() + static_cast<size_t>(row) * width_; }
   const Cell& At(int row, int col) const { return Row(row)[col]; }
 
-  // The cluster of a cell: " " for a blank, empty for a continuation.
+  // The cluster of a cell (a view into the cell or the grid): " " for a
+  // blank, empty for a continuation.
   std::string_view Text(const Cell& c) const {
     if (c.size == 0) return c.width == 0 ? std::string_view() : std::string_view(" ");
-    return std::string_view(text_).substr(c.offset, c.size);
+    if (c.size <= Cell::kInline) return std::string_view(reinterpret_cast<const char*>(&c.data), c.size);
+    return std::string_view(text_).substr(c.data, c.size);
   }
+
+  // The view the grid was parsed from.
+  std::string_view view() const { return view_; }
+
+  // Whether a row was taken over unchanged from the previous grid given to ParseView.
+  bool SameRow(int row) const { return rows_[static_cast<size_t>(row)].same; }
 
   // The grid's cells as plain text rows (for tests and debugging).
   std::string Dump() const;
 
-  friend void ParseView(std::string_view view, ColorProfile profile, Grid& grid);
+  friend void ParseView(std::string_view view, ColorProfile profile, Grid& grid, const Grid* previous);
 
  private:
+  struct RowInfo {
+    uint32_t begin = 0;  // the row's bytes in view_
+    uint32_t size = 0;
+    Pen pen;             // at the row's start
+    Pen endPen;          // at its end
+    bool usedText = false;
+    bool same = false;
+  };
+
   Cell* MutableRow(int row) { return cells_.data() + static_cast<size_t>(row) * width_; }
 
   int width_ = 0;
   int height_ = 0;
   int lines_ = 0;
+  ColorProfile profile_ = ColorProfile::kTrueColor;
   std::vector<Cell> cells_;
-  std::string text_;  // the clusters of all cells, reused from frame to frame
+  std::vector<RowInfo> rows_;
+  std::string text_;  // clusters longer than a cell holds, reused from frame to frame
+  std::string view_;  // a copy of the view, for telling unchanged rows next time
 };
 
 // Whether two cells look the same on screen (each read in its own grid).
 inline bool SameCell(const Grid& ga, const Cell& a, const Grid& gb, const Cell& b) {
-  if (a.size != b.size || a.width != b.width || !(a.pen == b.pen)) return false;
-  return a.size == 0 || ga.Text(a) == gb.Text(b);
+  if (a.size <= Cell::kInline) return std::memcmp(&a, &b, sizeof(Cell)) == 0;
+  return a.size == b.size && a.width == b.width && a.pen == b.pen && ga.Text(a) == gb.Text(b);
 }
 
 // Lays a view string out on the grid (which keeps its size): "\n" starts a
 // new row, SGR sequences set the pen, other escape sequences and control
-// characters are dropped, a tab moves to the next multiple of eight. What
-// lies beyond the grid's width or height is cut off; a wide character that
-// does not fit into the last column leaves a blank there. Bytes that are not
-// UTF-8 show as U+FFFD.
-void ParseView(std::string_view view, ColorProfile profile, Grid& grid);
+// characters are dropped (none reaches across a row's end), a tab moves to
+// the next multiple of eight. What lies beyond the grid's width or height is
+// cut off; a wide character that does not fit into the last column leaves a
+// blank there. Bytes that are not UTF-8 show as U+FFFD.
+//
+// Rows whose bytes and starting pen are the same as in `previous` (a grid of
+// the same width parsed before) are copied from it instead of parsed again.
+void ParseView(std::string_view view, ColorProfile profile, Grid& grid, const Grid* previous = nullptr);
 
 }  // namespace term

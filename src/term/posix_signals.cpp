@@ -50,14 +50,37 @@ struct Area {
 
   // Changed while armed.
   std::atomic<int> alt{0};
-  std::atomic<pid_t> writer{0};  // thread id of a frame write in progress, 0: none
-  std::atomic<bool> restored{false};
+  // 0: idle; a thread id: that thread is writing a frame; kRestored: the
+  // terminal was restored (or is being restored), nothing more is written.
+  std::atomic<pid_t> state{0};
+  std::atomic<bool> restoreDone{false};
 };
+
+constexpr pid_t kRestored = -1;
 
 Area g_area;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<pid_t>::is_always_lock_free);
+
+// Takes the restore for the calling thread: true for the first caller. A
+// frame write in another thread is waited for (briefly); one in this thread
+// (a crash inside it) is not.
+bool Claim() {
+  const pid_t self = gettid();
+  for (int waited = 0;; ++waited) {
+    pid_t seen = 0;
+    if (g_area.state.compare_exchange_strong(seen, kRestored)) return true;
+    if (seen == kRestored) return false;
+    if (seen == self || waited >= kWriterWaitMs) return g_area.state.exchange(kRestored) != kRestored;
+    poll(nullptr, 0, 1);
+  }
+}
+
+// For a caller that lost the claim: the winner may still be writing.
+void AwaitRestore() {
+  for (int waited = 0; waited < kWriterWaitMs && !g_area.restoreDone.load(); ++waited) poll(nullptr, 0, 1);
+}
 
 void WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -72,15 +95,6 @@ void WriteAll(int fd, const char* p, size_t n) {
     }
     p += k;
     n -= static_cast<size_t>(k);
-  }
-}
-
-void WaitForWriter() {
-  const pid_t self = gettid();
-  for (int i = 0; i < kWriterWaitMs; ++i) {
-    const pid_t w = g_area.writer.load();
-    if (w == 0 || w == self) return;
-    poll(nullptr, 0, 1);
   }
 }
 
@@ -161,8 +175,8 @@ base::Status Arm(const RestorePlan& plan) {
   g_area.textSize[1] = plan.altText.size();
   g_area.resizeFd = plan.resizeFd;
   g_area.alt.store(0);
-  g_area.writer.store(0);
-  g_area.restored.store(false);
+  g_area.state.store(0);
+  g_area.restoreDone.store(false);
   for (bool& b : g_area.installed) b = false;
 
   // The crash handler runs on a stack of its own where the thread has none,
@@ -221,25 +235,33 @@ void Disarm() {
 
 void SetAltScreen(bool on) { g_area.alt.store(on ? 1 : 0); }
 
-bool ClaimRestore() { return !g_area.restored.exchange(true); }
+bool ClaimRestore() { return g_area.armed.load() && Claim(); }
+
+void RestoreDone() { g_area.restoreDone.store(true); }
 
 void RestoreFromHandler() {
   if (!g_area.armed.load()) return;
-  WaitForWriter();  // also a restore on the normal way out, which writes under a WriteGuard
-  if (!ClaimRestore()) return;
+  if (!Claim()) {
+    AwaitRestore();
+    return;
+  }
   const int which = g_area.alt.load() != 0 ? 1 : 0;
   WriteAll(g_area.output, g_area.text[which], g_area.textSize[which]);
   tcsetattr(g_area.input, TCSANOW, &g_area.saved);
+  RestoreDone();
 }
 
 WriteGuard::WriteGuard() {
   const sigset_t set = TerminalSignals();
   pthread_sigmask(SIG_BLOCK, &set, &old_);
-  g_area.writer.store(gettid());
+  tid_ = gettid();
+  pid_t idle = 0;
+  allowed_ = g_area.state.compare_exchange_strong(idle, tid_);
 }
 
 WriteGuard::~WriteGuard() {
-  g_area.writer.store(0);
+  pid_t mine = tid_;
+  if (allowed_) g_area.state.compare_exchange_strong(mine, 0);
   pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 

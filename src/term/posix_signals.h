@@ -6,8 +6,9 @@
 // Signal handlers cannot be handed anything, so what they need lives in one
 // static area (posix_signals.cpp): Arm fills it before any handler is
 // installed, and it stays unchanged until Disarm, apart from three atomics
-// (which screen is shown, which thread is writing a frame, whether the
-// terminal was restored already). One terminal session at a time.
+// (which screen is shown; whether a frame is being written, by which thread,
+// or the terminal was restored; whether that restore is complete). One
+// terminal session at a time.
 #pragma once
 
 #include <signal.h>
@@ -38,16 +39,20 @@ void Disarm();
 void SetAltScreen(bool on);
 
 // True for the first caller only (a handler or the normal way out): that
-// caller restores the terminal.
+// caller restores the terminal and then calls RestoreDone. From the claim on
+// no frame is written any more. Waits (briefly) for a frame write in another
+// thread to end.
 bool ClaimRestore();
+void RestoreDone();
 
 // What the handlers do: claims the restore, writes the restore text and
-// resets the input settings. Async-signal-safe.
+// resets the input settings; when another thread has claimed it, waits
+// (briefly) for that restore to end. Async-signal-safe.
 void RestoreFromHandler();
 
 // Held while a frame is written: the signals that end the process wait in
-// this thread, and a handler running in another thread waits (briefly) for
-// the write to finish.
+// this thread, and a restore in another thread waits (briefly) for the write
+// to end. Once the terminal was restored, writing is not allowed.
 class WriteGuard {
  public:
   WriteGuard();
@@ -55,8 +60,12 @@ class WriteGuard {
   WriteGuard(const WriteGuard&) = delete;
   WriteGuard& operator=(const WriteGuard&) = delete;
 
+  bool allowed() const { return allowed_; }
+
  private:
   sigset_t old_;
+  pid_t tid_ = 0;
+  bool allowed_ = false;
 };
 
 // The signal mask for background threads: the signals the terminal handles

@@ -23,9 +23,10 @@ constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
 class Seq {
  public:
   void Add(std::string_view s) {
-    for (const char c : s) {
-      if (len_ < sizeof(buf_)) buf_[len_++] = c;
-    }
+    for (const char c : s) Char(c);
+  }
+  void Char(char c) {
+    if (len_ < sizeof(buf_)) buf_[len_++] = c;
   }
   void Int(int v) {
     char digits[12];
@@ -43,7 +44,7 @@ class Seq {
   size_t size() const { return len_; }
 
  private:
-  char buf_[64];
+  char buf_[96];  // the longest SGR change is about 50 bytes
   size_t len_ = 0;
 };
 
@@ -70,42 +71,36 @@ Seq Horizontal(int from, int to) {
   return best;
 }
 
-void AppendInt(std::string& out, int v) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
-  out.append(digits, end);
-}
-
-void AppendColor(std::string& out, const CellColor& c, bool bg) {
+void AppendColor(Seq& out, const CellColor& c, bool bg) {
   switch (c.kind) {
     case CellColor::kDefault:
-      out += bg ? "49" : "39";
+      out.Add(bg ? "49" : "39");
       return;
     case CellColor::kPalette:
       if (c.v0 < 8) {
-        AppendInt(out, (bg ? 40 : 30) + c.v0);
+        out.Int((bg ? 40 : 30) + c.v0);
       } else if (c.v0 < 16) {
-        AppendInt(out, (bg ? 100 : 90) + c.v0 - 8);
+        out.Int((bg ? 100 : 90) + c.v0 - 8);
       } else {
-        out += bg ? "48;5;" : "38;5;";
-        AppendInt(out, c.v0);
+        out.Add(bg ? "48;5;" : "38;5;");
+        out.Int(c.v0);
       }
       return;
     case CellColor::kRgb:
-      out += bg ? "48;2;" : "38;2;";
-      AppendInt(out, c.v0);
-      out += ';';
-      AppendInt(out, c.v1);
-      out += ';';
-      AppendInt(out, c.v2);
+      out.Add(bg ? "48;2;" : "38;2;");
+      out.Int(c.v0);
+      out.Char(';');
+      out.Int(c.v1);
+      out.Char(';');
+      out.Int(c.v2);
       return;
   }
 }
 
 struct AttrCode {
   uint8_t bit;
-  const char* on;
-  const char* off;
+  std::string_view on;
+  std::string_view off;
 };
 constexpr AttrCode kAttrCodes[] = {
     {kBold, "1", "22"},     {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
@@ -127,32 +122,34 @@ void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
     out += "\x1b[m";
     return;
   }
-  const size_t start = out.size();
-  out += "\x1b[0";
+  Seq full;
+  full.Add("\x1b[0");
   for (const AttrCode& a : kAttrCodes) {
     if (to.attrs & a.bit) {
-      out += ';';
-      out += a.on;
+      full.Char(';');
+      full.Add(a.on);
     }
   }
   if (!(to.fg == CellColor{})) {
-    out += ';';
-    AppendColor(out, to.fg, false);
+    full.Char(';');
+    AppendColor(full, to.fg, false);
   }
   if (!(to.bg == CellColor{})) {
-    out += ';';
-    AppendColor(out, to.bg, true);
+    full.Char(';');
+    AppendColor(full, to.bg, true);
   }
-  out += 'm';
-  if (from == nullptr) return;
+  full.Char('m');
+  if (from == nullptr) {
+    out += full.view();
+    return;
+  }
 
-  // The same change relative to the current pen; the shorter one stays.
-  const size_t full = out.size() - start;
-  const size_t mid = out.size();
-  out += "\x1b[";
+  // The same change relative to the current pen; the shorter one goes out.
+  Seq diff;
+  diff.Add("\x1b[");
   bool first = true;
   const auto sep = [&] {
-    if (!first) out += ';';
+    if (!first) diff.Char(';');
     first = false;
   };
   const auto off = static_cast<uint8_t>(from->attrs & ~to.attrs);
@@ -166,28 +163,24 @@ void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
       sent22 = true;
     }
     sep();
-    out += a.off;
+    diff.Add(a.off);
   }
   for (const AttrCode& a : kAttrCodes) {
     if (on & a.bit) {
       sep();
-      out += a.on;
+      diff.Add(a.on);
     }
   }
   if (!(from->fg == to.fg)) {
     sep();
-    AppendColor(out, to.fg, false);
+    AppendColor(diff, to.fg, false);
   }
   if (!(from->bg == to.bg)) {
     sep();
-    AppendColor(out, to.bg, true);
+    AppendColor(diff, to.bg, true);
   }
-  out += 'm';
-  if (out.size() - mid < full) {
-    out.erase(start, full);
-  } else {
-    out.resize(mid);
-  }
+  diff.Char('m');
+  out += diff.size() < full.size() ? diff.view() : full.view();
 }
 
 Renderer::Renderer(ColorProfile profile) : profile_(profile) {}
@@ -215,9 +208,7 @@ void Renderer::Invalidate() {
 
 void Renderer::Render(std::string_view view, std::string& out) {
   const bool switching = wantAlt_ != alt_;
-  if (!switching && screen_.valid && haveLastView_ && view == lastView_) return;
-  lastView_.assign(view);
-  haveLastView_ = true;
+  if (!switching && screen_.valid && view == screen_.shown.view()) return;
 
   const size_t start = out.size();
   if (synchronized_) out += kSyncBegin;
@@ -225,8 +216,8 @@ void Renderer::Render(std::string_view view, std::string& out) {
 
   if (switching) SwitchScreen(out);
   if (next_.width() != width_ || next_.height() != height_) next_.Reset(width_, height_);
-  ParseView(view, profile_, next_);
   if (!screen_.valid) Repaint(out);
+  ParseView(view, profile_, next_, &screen_.shown);
 
   const int rows = std::max(next_.lines(), screen_.shown.lines());
   for (int r = 0; r < rows; ++r) DrawRow(r, out);
@@ -289,6 +280,7 @@ void Renderer::Repaint(std::string& out) {
 void Renderer::DrawRow(int r, std::string& out) {
   const Grid& prev = screen_.shown;
   const Grid& next = next_;
+  if (next.SameRow(r)) return;
   const Cell* a = prev.Row(r);
   const Cell* b = next.Row(r);
   const int w = width_;
@@ -320,21 +312,21 @@ void Renderer::DrawRow(int r, std::string& out) {
     if (x > last) return;
     if (!same(x)) continue;
 
-    // An unchanged gap: write over it when that is no longer than moving.
+    // An unchanged gap: write over it when that is no longer than the move
+    // (CUF, the shortest way forward on a row).
     int y = x;
     while (same(y)) ++y;
-    Seq move;
-    const Seq h = Horizontal(screen_.col, y);
-    move.Append(h);
+    const int gap = y - x;
+    const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
     size_t rewrite = 0;
     bool penFits = penKnown_;
-    for (int g = x; g < y && penFits; ++g) {
+    for (int g = x; g < y && penFits && rewrite <= move; ++g) {
       const Cell& c = b[g];
       if (c.width == 0) continue;
       penFits = c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen;
       rewrite += c.size == 0 ? 1 : c.size;
     }
-    if (penFits && rewrite <= move.size()) {
+    if (penFits && rewrite <= move) {
       while (x < y) {
         DrawCell(b[x], out);
         x += std::max<int>(b[x].width, 1);
@@ -352,7 +344,11 @@ void Renderer::DrawCell(const Cell& cell, std::string& out) {
     out += ' ';
   } else {
     SetPen(cell.pen, out);
-    out += next_.Text(cell);
+    if (cell.size == 1) {
+      out += *reinterpret_cast<const char*>(&cell.data);
+    } else {
+      out += next_.Text(cell);
+    }
   }
   screen_.col += cell.width;
   if (screen_.col >= width_) screen_.col = -1;  // at the right margin: where it rests is the terminal's business

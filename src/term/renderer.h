@@ -80,8 +80,6 @@ class Renderer {
   Grid next_;
   Pen pen_;             // the terminal's current SGR state
   bool penKnown_ = false;
-  std::string lastView_;
-  bool haveLastView_ = false;
 };
 
 // The SGR sequence that changes the terminal's pen from `from` (none: not

@@ -142,6 +142,7 @@ class PosixTerminal : public Terminal {
 
   base::Status Write(std::string_view bytes) override {
     posix::WriteGuard guard;
+    if (!guard.allowed()) return Error(ErrorCode::kTerminal, "terminal: already restored");
     return WriteAll(bytes);
   }
 
@@ -169,16 +170,19 @@ class PosixTerminal : public Terminal {
     if (restored_) return {};
     restored_ = true;
     base::Status status;
-    {
-      posix::WriteGuard guard;
-      if (posix::ClaimRestore()) {
-        status = WriteAll(altScreen() ? kRestoreAlt : kRestoreMain);
-        if (tcsetattr(in_, TCSANOW, &saved_) != 0 && status.ok()) {
-          status = SystemError(ErrorCode::kTerminal, "restoring the input settings", errno);
-        }
+    // The signals wait while the terminal is put back, and until their
+    // handlers are gone.
+    sigset_t old;
+    posix::BlockTerminalSignals(&old);
+    if (posix::ClaimRestore()) {
+      status = WriteAll(altScreen() ? kRestoreAlt : kRestoreMain);
+      if (tcsetattr(in_, TCSANOW, &saved_) != 0 && status.ok()) {
+        status = SystemError(ErrorCode::kTerminal, "restoring the input settings", errno);
       }
+      posix::RestoreDone();
     }
     posix::Disarm();
+    posix::RestoreSignalMask(old);
     return status;
   }
 

@@ -152,3 +152,31 @@ TEST(ParseView, BlanksKeepOnlyWhatShowsOnThem) {
 
 }  // namespace
 }  // namespace term
+
+namespace term {
+namespace {
+
+TEST(ParseView, RowsUnchangedSinceThePreviousGridAreTakenOver) {
+  Grid before;
+  before.Reset(6, 3);
+  ParseView("\x1b[31mab\ncd\n\xE2\x94\x80x", ColorProfile::kTrueColor, before);
+
+  Grid after;
+  after.Reset(6, 3);
+  ParseView("\x1b[31mAB\ncd\n\xE2\x94\x80x", ColorProfile::kTrueColor, after, &before);
+  EXPECT_FALSE(after.SameRow(0));
+  EXPECT_TRUE(after.SameRow(1));
+  EXPECT_TRUE(after.SameRow(2));
+  EXPECT_EQ(after.Dump(), "AB\ncd\n\xE2\x94\x80x");
+  EXPECT_EQ(after.At(1, 0).pen.fg, CellColor::Palette(1));  // the pen carried over from row 0
+
+  // The same bytes under another pen are another row.
+  Grid recoloured;
+  recoloured.Reset(6, 3);
+  ParseView("\x1b[32mab\ncd\n\xE2\x94\x80x", ColorProfile::kTrueColor, recoloured, &before);
+  EXPECT_FALSE(recoloured.SameRow(1));
+  EXPECT_EQ(recoloured.At(1, 0).pen.fg, CellColor::Palette(2));
+}
+
+}  // namespace
+}  // namespace term
