@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 #include <regex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support/tmux.h"
