@@ -43,6 +43,7 @@ std::shared_ptr<Conn> Conn::Wrap(std::unique_ptr<Stream> stream) {
 
 void Conn::readLoop() {
   LineReader lines(*conn_);
+  protocol::Decoder decoder;  // keeps its parser and buffers from line to line
   for (;;) {
     auto next = lines.Next();
     if (!next) {
@@ -53,7 +54,7 @@ void Conn::readLoop() {
       fail(base::Error(base::ErrorCode::kEof, std::string(kEofText)));
       break;
     }
-    protocol::Decoded decoded = protocol::Decode(**next);
+    protocol::Decoded decoded = decoder.Decode(**next);
     if (!decoded.Msg) {
       fail(decoded.Msg.error());
       break;
