@@ -20,13 +20,13 @@ namespace client_test {
 
 namespace {
 
-int listenLoopback(int* port) {
+int listenLoopback(int* port, int backlog = 16) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof sa;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || ::listen(fd, 16) != 0 ||
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || ::listen(fd, backlog) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
     ADD_FAILURE() << "cannot listen on loopback";
   }
@@ -172,8 +172,25 @@ std::unique_ptr<TlsPeer> TlsServer::Accept(std::chrono::milliseconds wait) {
   return peer;
 }
 
-SilentListener::SilentListener() { fd_ = listenLoopback(&port_); }
-SilentListener::~SilentListener() { ::close(fd_); }
+SilentListener::SilentListener(Kind kind) {
+  if (kind == kNeverSpeaks) {
+    fd_ = listenLoopback(&port_);
+    return;
+  }
+  // A queue of one, taken by a connection of our own: later SYNs are dropped.
+  fd_ = listenLoopback(&port_, 0);
+  filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(static_cast<uint16_t>(port_));
+  EXPECT_EQ(::connect(filler_, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+}
+
+SilentListener::~SilentListener() {
+  if (filler_ >= 0) ::close(filler_);
+  ::close(fd_);
+}
 std::string SilentListener::Addr() const { return "127.0.0.1:" + std::to_string(port_); }
 
 }  // namespace client_test

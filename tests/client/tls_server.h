@@ -68,15 +68,20 @@ class TlsServer {
   SSL_CTX* ctx_ = nullptr;
 };
 
-// A loopback listener that never accepts: connects succeed, nothing answers.
+// A loopback listener that never accepts.
 class SilentListener {
  public:
-  SilentListener();
+  enum Kind {
+    kNeverSpeaks,   // the TCP connect succeeds, then nothing comes
+    kNeverAnswers,  // its queue is full, so a connect gets no answer at all
+  };
+  explicit SilentListener(Kind kind);
   ~SilentListener();
   std::string Addr() const;
 
  private:
   int fd_ = -1;
+  int filler_ = -1;
   int port_ = 0;
 };
 

@@ -207,19 +207,30 @@ TEST_F(Tls, EmptyServerNameWithCheckingIsRefusedBeforeConnecting) {
   EXPECT_EQ(::poll(&p, 1, 0), 0) << "a connection was opened";
 }
 
-// A server that takes the TCP connection but never answers the handshake: the
-// dial gives up at the caller's deadline and leaves no socket behind.
+// A server that never answers, in the TCP connect or in the TLS handshake:
+// the dial gives up at the caller's deadline and leaves no socket behind.
 TEST_F(Tls, DialEndsAtTheDeadline) {
-  client_test::SilentListener silent;
-  const size_t fds_before = openFds();
-  const auto start = Clock::now();
-  auto conn = Dial(start + 300ms, silent.Addr(), settingsFor("localhost"));
-  const auto took = Clock::now() - start;
-  ASSERT_FALSE(conn);
-  EXPECT_EQ(conn.error().code(), base::ErrorCode::kTimeout) << conn.error().text();
-  EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 5s);
-  EXPECT_EQ(openFds(), fds_before);
+  struct Case {
+    const char* name;
+    client_test::SilentListener::Kind kind;
+    const char* text;  // part of the error text
+  };
+  const Case kCases[] = {{"connect", client_test::SilentListener::kNeverAnswers, "dial tcp"},
+                         {"handshake", client_test::SilentListener::kNeverSpeaks, "tls: handshake"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    client_test::SilentListener silent(c.kind);
+    const size_t fds_before = openFds();
+    const auto start = Clock::now();
+    auto conn = Dial(start + 300ms, silent.Addr(), settingsFor("localhost"));
+    const auto took = Clock::now() - start;
+    ASSERT_FALSE(conn);
+    EXPECT_EQ(conn.error().code(), base::ErrorCode::kTimeout) << conn.error().text();
+    EXPECT_NE(conn.error().text().find(c.text), std::string::npos) << conn.error().text();
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(openFds(), fds_before);
+  }
 }
 
 TEST_F(Tls, RefusedConnection) {
