@@ -81,11 +81,9 @@ class TlsStream final : public Stream {
     while (!bytes.empty()) {
       if (shut_.load()) return closedError("write");
       size_t put = 0;
-      const CallResult r = call([&] {
-        const int rc = SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &put);
-        if (SSL_pending(ssl_.get()) > 0) kick();
-        return rc;
-      });
+      const CallResult r =
+          call([&] { return SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &put); },
+               /*kick_if_pending=*/true);
       if (shut_.load()) return closedError("write");
       switch (r.code) {
         case SSL_ERROR_NONE:
@@ -119,17 +117,21 @@ class TlsStream final : public Stream {
   }
 
  private:
+  // One call into the session under the lock. A sender's call may have read
+  // records off the socket; `kick_if_pending` then tells the reader.
   template <class F>
-  CallResult call(F&& f) {
+  CallResult call(F&& f, bool kick_if_pending = false) {
     std::lock_guard lock(mu_);
     ERR_clear_error();
     errno = 0;
     const int rc = f();
     CallResult r;
-    if (rc == 1) return r;
     r.sys = errno;
-    r.code = SSL_get_error(ssl_.get(), rc);
-    if (r.code == SSL_ERROR_SSL || r.code == SSL_ERROR_SYSCALL) r.reasons = TakeSslErrors();
+    if (rc != 1) {
+      r.code = SSL_get_error(ssl_.get(), rc);
+      if (r.code == SSL_ERROR_SSL || r.code == SSL_ERROR_SYSCALL) r.reasons = TakeSslErrors();
+    }
+    if (kick_if_pending && SSL_pending(ssl_.get()) > 0) kick();
     return r;
   }
 
