@@ -3,8 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -33,19 +39,23 @@ constexpr std::string_view kWantObject = "Objekt erwartet";
 constexpr size_t kMaxDepth = 1 << 16;
 
 // A failed read: what was wrong and the member path to it, collected on the
-// way back out ("d.seats[2].stack: ganze Zahl (64 Bit) erwartet").
+// way back out ("d.seats[2].stack: ganze Zahl (64 Bit) erwartet"). Kept out
+// of line, away from the readers.
 class ReadError {
  public:
-  bool Fail(std::string_view problem) {
+  [[gnu::cold, gnu::noinline]] bool Fail(std::string_view problem) {
     problem_ = problem;
     return false;
   }
-  bool In(std::string_view key) {
+  [[gnu::cold, gnu::noinline]] bool In(std::string_view key) {
     path_.emplace_back(key);
     return false;
   }
-  bool At(size_t index) {
-    path_.push_back("[" + std::to_string(index) + "]");
+  [[gnu::cold, gnu::noinline]] bool At(size_t index) {
+    char buf[24] = "[";
+    char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, index).ptr;
+    *end++ = ']';
+    path_.emplace_back(buf, end);
     return false;
   }
 
@@ -66,26 +76,85 @@ class ReadError {
 };
 
 // Keys match without regard to the case of ASCII letters; nothing else folds.
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x == y) continue;
-    const unsigned char lower = x | 0x20;
-    if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
+// The keys of the tables are letters only, up to 16 of them, so a member name
+// matches when each of its bytes ORed with 0x20 equals the key's lower-case
+// byte: only the two cases of a letter do that. Names are compared in two
+// words, loaded from the front and from the back.
+class FoldedKey {
+ public:
+  constexpr explicit FoldedKey(std::string_view key) : size_(key.size()) {
+    char lower[16] = {};
+    for (size_t i = 0; i < key.size(); ++i) lower[i] = static_cast<char>(key[i] | 0x20);
+    Pack(lower, size_, front_, back_);
+    front_ |= Mask();
+    back_ |= Mask();
   }
-  return true;
-}
+
+  bool Matches(std::string_view name) const {
+    if (name.size() != size_) return false;
+    uint64_t front, back;
+    Pack(name.data(), size_, front, back);
+    return ((front | Mask()) == front_) & ((back | Mask()) == back_);
+  }
+
+  static constexpr bool Valid(std::string_view key) {
+    if (key.empty() || key.size() > 16) return false;
+    for (char c : key) {
+      if ((c | 0x20) < 'a' || (c | 0x20) > 'z') return false;
+    }
+    return true;
+  }
+
+ private:
+  // The N bytes at p as a little-endian number.
+  template <size_t N>
+  static constexpr uint64_t Load(const char* p) {
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+      std::conditional_t<N == 8, uint64_t, std::conditional_t<N == 4, uint32_t, std::conditional_t<N == 2, uint16_t, uint8_t>>> v;
+      std::memcpy(&v, p, N);
+      return v;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < N; ++i) v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return v;
+  }
+
+  // Two words that cover the n bytes at p, overlapping when n is not a
+  // multiple of the word size; nothing outside the n bytes is read.
+  static constexpr void Pack(const char* p, size_t n, uint64_t& front, uint64_t& back) {
+    if (n >= 8) {
+      front = Load<8>(p);
+      back = Load<8>(p + n - 8);
+    } else if (n >= 4) {
+      front = Load<4>(p);
+      back = Load<4>(p + n - 4);
+    } else {
+      front = Load<1>(p);
+      back = n >= 2 ? Load<2>(p + n - 2) : 0;
+    }
+  }
+
+  constexpr uint64_t Mask() const {
+    if (size_ >= 8) return 0x2020202020202020;
+    if (size_ >= 4) return 0x20202020;
+    return 0x2020;
+  }
+
+  size_t size_;
+  uint64_t front_ = 0;
+  uint64_t back_ = 0;
+};
 
 // ---- values ---------------------------------------------------------------
 
-bool ReadValue(dom::element e, int64_t& v, ReadError& err) {
-  switch (e.type()) {
-    case Kind::INT64: v = e.get_int64().value_unsafe(); return true;
-    case Kind::NULL_VALUE: return true;
-    default: return err.Fail(kWantInt);
-  }
+// The scalar readers run for nearly every member: kept inline, the common
+// case first and the failure out of line.
+#define POKER_HOT_INLINE [[gnu::always_inline]] inline
+
+POKER_HOT_INLINE bool ReadValue(dom::element e, int64_t& v, ReadError& err) {
+  // INT64 only: the parser keeps integers above the signed range as UINT64.
+  if (e.get_int64().get(v) == simdjson::SUCCESS) return true;
+  return e.is_null() || err.Fail(kWantInt);
 }
 
 bool ReadValue(dom::element e, uint64_t& v, ReadError& err) {
@@ -102,20 +171,18 @@ bool ReadValue(dom::element e, uint64_t& v, ReadError& err) {
   }
 }
 
-bool ReadValue(dom::element e, bool& v, ReadError& err) {
-  switch (e.type()) {
-    case Kind::BOOL: v = e.get_bool().value_unsafe(); return true;
-    case Kind::NULL_VALUE: return true;
-    default: return err.Fail(kWantBool);
-  }
+POKER_HOT_INLINE bool ReadValue(dom::element e, bool& v, ReadError& err) {
+  if (e.get_bool().get(v) == simdjson::SUCCESS) return true;
+  return e.is_null() || err.Fail(kWantBool);
 }
 
-bool ReadValue(dom::element e, std::string& v, ReadError& err) {
-  switch (e.type()) {
-    case Kind::STRING: v = e.get_string().value_unsafe(); return true;
-    case Kind::NULL_VALUE: return true;
-    default: return err.Fail(kWantText);
+POKER_HOT_INLINE bool ReadValue(dom::element e, std::string& v, ReadError& err) {
+  std::string_view text;
+  if (e.get_string().get(text) == simdjson::SUCCESS) {
+    v.assign(text.data(), text.size());
+    return true;
   }
+  return e.is_null() || err.Fail(kWantText);
 }
 
 template <class T>
@@ -148,37 +215,116 @@ inline constexpr auto kKeys = std::apply(
     [](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.key...}; },
     Fields<R>());
 
-template <Record R, size_t... I>
-bool ReadFieldAt(R& record, size_t index, dom::element value, ReadError& err,
-                 std::index_sequence<I...>) {
-  bool ok = true;
-  ((index == I ? (ok = ReadValue(value, record.*(std::get<I>(Fields<R>()).member), err), true)
-               : false) ||
-   ...);
-  return ok;
+template <Record R>
+inline constexpr auto kFoldedKeys = std::apply(
+    [](const auto&... field) { return std::array<FoldedKey, sizeof...(field)>{FoldedKey(field.key)...}; },
+    Fields<R>());
+
+template <Record R>
+constexpr bool AllKeysValid() {
+  for (std::string_view key : kKeys<R>) {
+    if (!FoldedKey::Valid(key)) return false;
+  }
+  return true;
 }
+
+// The field of a member name in one probe: a hash of the name's length and of
+// its first, second and last letters, folded, picks a slot; the slot's key is
+// then compared in full. The factors are chosen at compile time so that the
+// keys of a table take distinct slots.
+struct KeySlots {
+  static constexpr size_t kSize = 64;
+  size_t bySize = 0, byFirst = 0, bySecond = 0;
+  std::array<uint8_t, kSize> field{};  // field index + 1; 0 for none
+
+  constexpr size_t Slot(std::string_view name) const {
+    const auto fold = [&](size_t i) { return static_cast<unsigned char>(name[i] | 0x20); };
+    return (name.size() * bySize + fold(0) * byFirst + fold(name.size() > 1 ? 1 : 0) * bySecond +
+            fold(name.size() - 1)) %
+           kSize;
+  }
+};
+
+template <Record R>
+constexpr KeySlots MakeKeySlots() {
+  for (size_t bySecond = 0; bySecond < 8; ++bySecond) {
+    for (size_t bySize = 1; bySize < KeySlots::kSize; ++bySize) {
+      for (size_t byFirst = 1; byFirst < KeySlots::kSize; ++byFirst) {
+        KeySlots slots{bySize, byFirst, bySecond, {}};
+        bool distinct = true;
+        for (size_t i = 0; i < kKeys<R>.size() && distinct; ++i) {
+          uint8_t& entry = slots.field[slots.Slot(kKeys<R>[i])];
+          distinct = entry == 0;
+          entry = static_cast<uint8_t>(i + 1);
+        }
+        if (distinct) return slots;
+      }
+    }
+  }
+  return {};  // not reached for tables of a few keys; caught below
+}
+
+template <Record R>
+inline constexpr KeySlots kKeySlots = MakeKeySlots<R>();
+
+// The index of the field that `name` fills, or kFieldCount<R>.
+template <Record R>
+size_t FindField(std::string_view name) {
+  if (name.empty()) return kFieldCount<R>;
+  const size_t entry = kKeySlots<R>.field[kKeySlots<R>.Slot(name)];
+  if (entry == 0 || !kFoldedKeys<R>[entry - 1].Matches(name)) return kFieldCount<R>;
+  return entry - 1;
+}
+
+// Calls f with the field index as a compile-time constant, through a switch,
+// so that the code for each field is inlined at its case.
+#define POKER_FIELD_CASE(i)                             \
+  case i:                                               \
+    if constexpr (i < kFieldCount<R>) {                 \
+      return f(std::integral_constant<size_t, i>{});    \
+    }                                                   \
+    return false;
+
+template <Record R, class F>
+POKER_HOT_INLINE bool WithField(size_t index, F&& f) {
+  static_assert(kFieldCount<R> <= 16, "more cases needed below");
+  switch (index) {
+    POKER_FIELD_CASE(0) POKER_FIELD_CASE(1) POKER_FIELD_CASE(2) POKER_FIELD_CASE(3)
+    POKER_FIELD_CASE(4) POKER_FIELD_CASE(5) POKER_FIELD_CASE(6) POKER_FIELD_CASE(7)
+    POKER_FIELD_CASE(8) POKER_FIELD_CASE(9) POKER_FIELD_CASE(10) POKER_FIELD_CASE(11)
+    POKER_FIELD_CASE(12) POKER_FIELD_CASE(13) POKER_FIELD_CASE(14) POKER_FIELD_CASE(15)
+    default: return false;
+  }
+}
+#undef POKER_FIELD_CASE
 
 // Reads the members of `object` over `record` in document order: unknown
 // names are skipped, a repeated name is read again over the same field.
 template <Record R>
-bool ReadObject(dom::object object, R& record, ReadError& err) {
+[[gnu::flatten]] bool ReadObject(dom::object object, R& record, ReadError& err) {
   constexpr size_t n = kFieldCount<R>;
+  static_assert(AllKeysValid<R>(), "keys are ASCII letters only, at most 16");
   if constexpr (n > 0) {
-    size_t next = 0;  // members mostly come in table order: start looking there
+    static_assert(kKeySlots<R>.bySize != 0, "no distinct key slots");
+    size_t expected = 0;  // members mostly come in table order: try that field first
     for (const dom::key_value_pair& member : object) {
-      size_t index = n;
-      for (size_t k = 0; k < n; ++k) {
-        const size_t candidate = next + k < n ? next + k : next + k - n;
-        if (EqualFold(kKeys<R>[candidate], member.key)) {
-          index = candidate;
-          break;
-        }
+      bool ok = true;
+      const auto read = [&](auto i) {
+        ok = ReadValue(member.value, record.*(std::get<i>(Fields<R>()).member), err);
+        return true;
+      };
+      size_t index = expected;
+      const bool inOrder = WithField<R>(expected, [&](auto i) {
+        constexpr FoldedKey key = kFoldedKeys<R>[i];  // compared with constants
+        return key.Matches(member.key) && read(i);
+      });
+      if (!inOrder) {
+        index = FindField<R>(member.key);
+        if (index == n) continue;
+        WithField<R>(index, read);
       }
-      if (index == n) continue;
-      next = index + 1 < n ? index + 1 : 0;
-      if (!ReadFieldAt(record, index, member.value, err, std::make_index_sequence<n>{})) {
-        return err.In(kKeys<R>[index]);
-      }
+      if (!ok) return err.In(kKeys<R>[index]);
+      expected = index + 1;
     }
   }
   return true;
@@ -212,16 +358,17 @@ bool ReadEnvelope(dom::element root, std::string_view text, Envelope& env, Recor
   // The size saturates for huge objects; then the last member is not known.
   const size_t size = object.size();
   const size_t count = size < 0xFFFFFF ? size : SIZE_MAX;
+  static constexpr FoldedKey kT("t"), kSeq("seq"), kHand("hand"), kD("d");
   RawMembers raw(text);
   size_t index = 0;
   for (const dom::key_value_pair& member : object) {
-    if (EqualFold(member.key, "t")) {
+    if (kT.Matches(member.key)) {
       if (!ReadValue(member.value, env.T, err)) return err.In("t");
-    } else if (EqualFold(member.key, "seq")) {
+    } else if (kSeq.Matches(member.key)) {
       if (!ReadValue(member.value, env.Seq, err)) return err.In("seq");
-    } else if (EqualFold(member.key, "hand")) {
+    } else if (kHand.Matches(member.key)) {
       if (!ReadValue(member.value, env.Hand, err)) return err.In("hand");
-    } else if (EqualFold(member.key, "d")) {
+    } else if (kD.Matches(member.key)) {
       env.D = raw.Value(index, count);
       d = {true, member.value};
     }

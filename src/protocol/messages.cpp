@@ -27,7 +27,10 @@ std::span<const MessageFactory> messageFactories() { return kFactories; }
 
 std::optional<Message> NewMessage(std::string_view type) {
   for (const MessageFactory& factory : kFactories) {
-    if (factory.type == type) return factory.make();
+    // The first letter rules out most names before the whole name is compared.
+    if (factory.type.size() == type.size() && factory.type[0] == type[0] && factory.type == type) {
+      return factory.make();
+    }
   }
   return std::nullopt;
 }

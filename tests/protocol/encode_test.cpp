@@ -71,7 +71,10 @@ TEST(Encode, TextEscapes) {
     SCOPED_TRACE(c.name);
     std::string out;
     AppendJsonString(out, c.in);
-    EXPECT_EQ(out, "\"" + std::string(c.out) + "\"");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out.front(), '"');
+    EXPECT_EQ(out.back(), '"');
+    EXPECT_EQ(std::string_view(out).substr(1, out.size() - 2), c.out);
   }
 }
 
