@@ -94,7 +94,7 @@ class FoldedKey {
     if (name.size() != size_) return false;
     uint64_t front, back;
     Pack(name.data(), size_, front, back);
-    return ((front | Mask()) == front_) & ((back | Mask()) == back_);
+    return (((front | Mask()) ^ front_) | ((back | Mask()) ^ back_)) == 0;
   }
 
   static constexpr bool Valid(std::string_view key) {
