@@ -15,11 +15,13 @@ constexpr int kHeight = 30;
 
 std::string Sgr(const std::string& params) { return "\x1b[" + params + "m"; }
 
-// A busy screen: a coloured frame of box-drawing lines, rows of text in
-// changing colours with bold and faint spans, a band with a background
-// colour, and a two-digit clock in bold accent colour. `salt` changes every
-// letter, so that two salts differ in every text cell.
-std::string StyledScreen(const std::string& clock, int salt = 0) {
+// A busy screen: a coloured frame of box-drawing lines, rows of text with a
+// style change every nine cells (bold, faint and coloured spans), a band
+// with a background colour, and a two-digit clock in bold accent colour.
+// `colors` is how many palette colours the spans take turns in (a screen of
+// the client uses about a dozen styles). `salt` changes every letter, so
+// that two salts differ in every text cell.
+std::string StyledScreen(const std::string& clock, int salt = 0, int colors = 12) {
   std::string v;
   const std::string border = Sgr("38;5;240");
   v += border + "\xE2\x95\xAD";
@@ -36,7 +38,7 @@ std::string StyledScreen(const std::string& clock, int salt = 0) {
     int span = 0;
     while (col < kWidth - 2) {
       const int len = std::min(9, kWidth - 2 - col);
-      v += Sgr(span % 3 == 0 ? "1;3" + std::to_string(1 + span % 7) : span % 3 == 1 ? "2;37" : "38;5;" + std::to_string(16 + (row * 7 + span) % 200));
+      v += Sgr(span % 3 == 0 ? "1;3" + std::to_string(1 + span % 7) : span % 3 == 1 ? "2;37" : "38;5;" + std::to_string(16 + 17 * ((row * 7 + span) % colors)));
       for (int i = 0; i < len; ++i) v += static_cast<char>((i + row + span + salt) % 5 == 0 ? ' ' : 'a' + (i + row + span + salt) % 26);
       v += Sgr("22;39");
       col += len;
@@ -140,6 +142,22 @@ void BM_FullFrameEveryCellChanges(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_FullFrameEveryCellChanges);
+
+// The same repaint with a different colour in nearly every span (200 of
+// them): a stress case for the SGR handling, far from any real screen.
+void BM_FullFrameRepaintManyColours(benchmark::State& state) {
+  const std::string view = StyledScreen("17", 0, 200);
+  term::Renderer r = MakeRenderer();
+  std::string out;
+  for (auto _ : state) {
+    r.Invalidate();
+    out.clear();
+    r.Render(view, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FullFrameRepaintManyColours);
 
 // Decoding a burst of typed text and keys.
 void BM_DecodeKeys(benchmark::State& state) {

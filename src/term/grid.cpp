@@ -21,23 +21,6 @@ constexpr unsigned char kBel = 0x07;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr size_t kMaxClusterBytes = 255;  // a cell's size field
 
-CellColor Degrade(CellColor c, ColorProfile profile) {
-  switch (profile) {
-    case ColorProfile::kNone:
-      return {};
-    case ColorProfile::kAnsi16:
-      if (c.kind == CellColor::kPalette && c.v0 >= 16) return CellColor::Palette(BasicOfPalette(c.v0));
-      if (c.kind == CellColor::kRgb) return CellColor::Palette(NearestBasic({c.v0, c.v1, c.v2}));
-      return c;
-    case ColorProfile::kAnsi256:
-      if (c.kind == CellColor::kRgb) return CellColor::Palette(NearestPalette({c.v0, c.v1, c.v2}));
-      return c;
-    case ColorProfile::kTrueColor:
-      return c;
-  }
-  return c;
-}
-
 // What a blank shows of its pen: the background, and the foreground only
 // where underline, strike-through or reverse video draw with it.
 Pen BlankPen(const Pen& p) {
@@ -48,86 +31,8 @@ Pen BlankPen(const Pen& p) {
   return b;
 }
 
-// One SGR parameter with its colon-separated sub-parameters; -1: left out.
-struct SgrField {
-  std::array<int, 6> sub;
-  int count = 0;
-};
-
-// Reads the parameters of an SGR sequence one at a time.
-class SgrReader {
- public:
-  explicit SgrReader(std::string_view params) : s_(params) {}
-
-  bool Next(SgrField& f) {
-    if (done_) return false;
-    f.count = 0;
-    while (true) {
-      int value = -1;
-      while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
-        value = std::min((value < 0 ? 0 : value) * 10 + (s_[i_] - '0'), 100000);
-        ++i_;
-      }
-      if (f.count < static_cast<int>(f.sub.size())) f.sub[static_cast<size_t>(f.count++)] = value;
-      if (i_ < s_.size() && s_[i_] == ':') {
-        ++i_;
-        continue;
-      }
-      break;
-    }
-    if (i_ >= s_.size()) {
-      done_ = true;
-    } else {
-      ++i_;  // ';' (any other byte ends the parameter the same way)
-    }
-    return true;
-  }
-
-  // The next parameter's first value; -1 when there is none.
-  int NextValue() {
-    SgrField f;
-    return Next(f) ? f.sub[0] : -1;
-  }
-
- private:
-  std::string_view s_;
-  size_t i_ = 0;
-  bool done_ = false;
-};
-
-bool InByte(int v) { return v >= 0 && v <= 255; }
-
-// The colour of "38"/"48" (in f) with what follows it: 5;n or 2;r;g;b after
-// semicolons (read from the reader), or the same after colons within f
-// (2 may carry a colour space first: 38:2::r:g:b). False for a malformed colour.
-bool ExtendedColor(const SgrField& f, SgrReader& reader, CellColor& out) {
-  std::array<int, 4> v{-1, -1, -1, -1};  // the mode, then up to three values
-  int have = 0;
-  if (f.count > 1) {
-    for (int s = 1; s < f.count && have < 4; ++s) v[static_cast<size_t>(have++)] = f.sub[static_cast<size_t>(s)];
-    if (v[0] == 2 && f.count == 6) {
-      v = {2, f.sub[3], f.sub[4], f.sub[5]};
-      have = 4;
-    }
-  } else {
-    v[0] = reader.NextValue();
-    have = 1;
-    const int want = v[0] == 5 ? 1 : v[0] == 2 ? 3 : 0;
-    for (int s = 0; s < want; ++s) v[static_cast<size_t>(have++)] = reader.NextValue();
-  }
-  if (v[0] == 5 && have >= 2 && InByte(v[1])) {
-    out = CellColor::Palette(static_cast<uint8_t>(v[1]));
-    return true;
-  }
-  if (v[0] == 2 && have >= 4 && InByte(v[1]) && InByte(v[2]) && InByte(v[3])) {
-    out = CellColor::Rgb(static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]));
-    return true;
-  }
-  return false;
-}
-
 // Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to pen.
-size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, Pen& pen) {
+size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, SgrCache& sgr, Pen& pen) {
   const size_t n = v.size();
   if (i + 1 >= n) return n;
   const char b = v[i + 1];
@@ -141,7 +46,7 @@ size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, Pen& pen) 
     if (f < 0x40 || f > 0x7E) return j;
     const std::string_view params = v.substr(i + 2, paramsEnd - (i + 2));
     const bool isPrivate = !params.empty() && params[0] >= '<';
-    if (f == 'm' && paramsEnd == j && !isPrivate) ApplySgr(params, profile, pen);
+    if (f == 'm' && paramsEnd == j && !isPrivate) sgr.Lookup(params, profile).Apply(pen);
     return j + 1;
   }
   if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
@@ -152,6 +57,20 @@ size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, Pen& pen) 
     return n;
   }
   return i + 2;
+}
+
+// The code point at v[i], a byte of 0x80 or more: three-byte characters (box
+// drawing, most symbols and CJK) decoded on the spot.
+base::Rune DecodeAt(std::string_view v, size_t i) {
+  const auto b0 = static_cast<unsigned char>(v[i]);
+  if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < v.size()) {
+    const auto b1 = static_cast<unsigned char>(v[i + 1]);
+    const auto b2 = static_cast<unsigned char>(v[i + 2]);
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+      return base::Rune{static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3, true};
+    }
+  }
+  return base::DecodeRune(v.substr(i));
 }
 
 // The longest prefix of a cluster that fits into a cell and ends on a code point.
@@ -167,60 +86,6 @@ std::string_view FitCluster(std::string_view cluster) {
 }
 
 }  // namespace
-
-void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) {
-  SgrReader reader(params);
-  SgrField f;
-  while (reader.Next(f)) {
-    const int code = f.sub[0] < 0 ? 0 : f.sub[0];
-    switch (code) {
-      case 0: pen = Pen{}; break;
-      case 1: pen.attrs |= kBold; break;
-      case 2: pen.attrs |= kFaint; break;
-      case 3: pen.attrs |= kItalic; break;
-      case 4:
-        // 4:0 is "no underline"; 4:1..4:5 are underline styles.
-        if (f.count > 1 && f.sub[1] == 0) {
-          pen.attrs &= static_cast<uint8_t>(~kUnderline);
-        } else {
-          pen.attrs |= kUnderline;
-        }
-        break;
-      case 5:
-      case 6: pen.attrs |= kBlink; break;
-      case 7: pen.attrs |= kReverse; break;
-      case 8: pen.attrs |= kConceal; break;
-      case 9: pen.attrs |= kStrike; break;
-      case 21: pen.attrs |= kUnderline; break;  // double underline
-      case 22: pen.attrs &= static_cast<uint8_t>(~(kBold | kFaint)); break;
-      case 23: pen.attrs &= static_cast<uint8_t>(~kItalic); break;
-      case 24: pen.attrs &= static_cast<uint8_t>(~kUnderline); break;
-      case 25: pen.attrs &= static_cast<uint8_t>(~kBlink); break;
-      case 27: pen.attrs &= static_cast<uint8_t>(~kReverse); break;
-      case 28: pen.attrs &= static_cast<uint8_t>(~kConceal); break;
-      case 29: pen.attrs &= static_cast<uint8_t>(~kStrike); break;
-      case 38:
-      case 48: {
-        CellColor c;
-        if (ExtendedColor(f, reader, c)) (code == 38 ? pen.fg : pen.bg) = Degrade(c, profile);
-        break;
-      }
-      case 58: {
-        CellColor ignored;  // underline colour: not drawn here, but its parameters are skipped
-        ExtendedColor(f, reader, ignored);
-        break;
-      }
-      case 39: pen.fg = {}; break;
-      case 49: pen.bg = {}; break;
-      default:
-        if (code >= 30 && code <= 37) pen.fg = Degrade(CellColor::Palette(static_cast<uint8_t>(code - 30)), profile);
-        else if (code >= 40 && code <= 47) pen.bg = Degrade(CellColor::Palette(static_cast<uint8_t>(code - 40)), profile);
-        else if (code >= 90 && code <= 97) pen.fg = Degrade(CellColor::Palette(static_cast<uint8_t>(code - 82)), profile);
-        else if (code >= 100 && code <= 107) pen.bg = Degrade(CellColor::Palette(static_cast<uint8_t>(code - 92)), profile);
-        break;
-    }
-  }
-}
 
 void Grid::Reset(int width, int height) {
   width_ = std::max(width, 0);
@@ -253,7 +118,8 @@ struct RowParse {
   bool usedText = false;
 };
 
-RowParse ParseRow(std::string_view v, ColorProfile profile, Pen pen, Cell* cells, int W, std::string& text) {
+RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells, int W,
+                  std::string& text) {
   RowParse result;
   int col = 0;
   // Cells are written whole (no partial stores), then their cluster bytes.
@@ -305,7 +171,7 @@ RowParse ParseRow(std::string_view v, ColorProfile profile, Pen pen, Cell* cells
       continue;
     }
     if (c == kEsc) {
-      i = SkipEscape(v, i, profile, pen);
+      i = SkipEscape(v, i, profile, sgr, pen);
       blank.pen = BlankPen(pen);
       narrow.pen = pen;
       continue;
@@ -321,7 +187,7 @@ RowParse ParseRow(std::string_view v, ColorProfile profile, Pen pen, Cell* cells
     }
     // A cluster that may span several code points.
     const size_t start = i;
-    const base::Rune first = base::DecodeRune(v.substr(i));
+    const base::Rune first = DecodeAt(v, i);
     if (!first.valid) {
       put(kReplacement, 1);
       ++i;
@@ -329,24 +195,45 @@ RowParse ParseRow(std::string_view v, ColorProfile profile, Pen pen, Cell* cells
     }
     i += first.size;
     if (first.cp >= 0x80 && first.cp <= 0x9F) continue;  // C1 control
+    const utf8proc_property_t* prop = utf8proc_get_property(static_cast<utf8proc_int32_t>(first.cp));
+    int boundclass = prop->boundclass;
+    bool single = true;
     utf8proc_int32_t state = 0;
     auto prev = static_cast<utf8proc_int32_t>(first.cp);
     while (i < n) {
       const auto next = static_cast<unsigned char>(v[i]);
       if (next < 0x20 || next == 0x7F) break;
-      const base::Rune r = base::DecodeRune(v.substr(i));
+      const base::Rune r = next < 0x80 ? base::Rune{next, 1, true} : DecodeAt(v, i);
       if (!r.valid) break;
       const auto cp = static_cast<utf8proc_int32_t>(r.cp);
+      // Between two code points without special rules there is always a
+      // break; printable ASCII has none.
+      const int nextClass =
+          next < 0x80 ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER) : utf8proc_get_property(cp)->boundclass;
+      if (boundclass == UTF8PROC_BOUNDCLASS_OTHER && nextClass == UTF8PROC_BOUNDCLASS_OTHER) break;
       if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
       prev = cp;
+      boundclass = nextClass;
+      single = false;
       i += r.size;
     }
     const std::string_view cluster = v.substr(start, i - start);
     if (cluster == " ") {
       putBlank();
-    } else {
-      put(cluster, ClusterWidth(cluster));
+      continue;
     }
+    int width;
+    if (single) {
+      // ClusterWidth for one code point, from the property already at hand.
+      width = prop->charwidth;
+      if (width == 0 && (prop->category == UTF8PROC_CATEGORY_MN || prop->category == UTF8PROC_CATEGORY_ME ||
+                         prop->category == UTF8PROC_CATEGORY_MC)) {
+        width = 1;
+      }
+    } else {
+      width = ClusterWidth(cluster);
+    }
+    put(cluster, width);
   }
   if (col < W) std::fill(cells + col, cells + W, Cell{});
   result.pen = pen;
@@ -363,6 +250,7 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
   const int W = g.width_;
   const int H = g.height_;
   if (W <= 0 || H <= 0) return;
+  if (!g.sgr_) g.sgr_ = std::make_unique<SgrCache>();
   if (previous != nullptr && (previous->width_ != W || previous->profile_ != profile)) previous = nullptr;
 
   const std::string_view v = g.view_;
@@ -391,7 +279,7 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
       info.usedText = false;
       info.same = true;
     } else {
-      const RowParse parsed = ParseRow(bytes, profile, pen, g.MutableRow(row), W, g.text_);
+      const RowParse parsed = ParseRow(bytes, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
       pen = parsed.pen;
       info.usedText = parsed.usedText;
     }

@@ -6,48 +6,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "term/color_profile.h"
+#include "term/pen.h"
 
 namespace term {
-
-struct CellColor {
-  enum Kind : uint8_t { kDefault, kPalette, kRgb };
-  Kind kind = kDefault;
-  uint8_t v0 = 0, v1 = 0, v2 = 0;  // kPalette: v0 is the index; kRgb: red, green, blue
-
-  static CellColor Palette(uint8_t index) { return {kPalette, index, 0, 0}; }
-  static CellColor Rgb(uint8_t r, uint8_t g, uint8_t b) { return {kRgb, r, g, b}; }
-  friend bool operator==(const CellColor&, const CellColor&) = default;
-};
-
-enum CellAttr : uint8_t {
-  kBold = 1 << 0,
-  kFaint = 1 << 1,
-  kItalic = 1 << 2,
-  kUnderline = 1 << 3,
-  kBlink = 1 << 4,
-  kReverse = 1 << 5,
-  kConceal = 1 << 6,
-  kStrike = 1 << 7,
-};
-
-// The graphic state a cell is drawn with.
-struct Pen {
-  CellColor fg, bg;
-  uint8_t attrs = 0;
-  friend bool operator==(const Pen&, const Pen&) = default;
-};
-
-// Applies the parameters of one SGR sequence ("ESC [ params m") to pen:
-// attributes 1–9 and their resets 21–29, colours 30–37/90–97, 40–47/100–107,
-// 38/48 with ";5;n" or ";2;r;g;b" (also with colons), 39, 49, and 0 or an
-// empty text for a reset. Colours are brought down to what profile shows.
-// Parameters that mean nothing here are skipped.
-void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen);
 
 // A cell is 16 bytes without padding, so that cells compare as bytes.
 // Clusters of up to four bytes (nearly all of them) are kept in the cell
@@ -111,6 +78,7 @@ class Grid {
   int height_ = 0;
   int lines_ = 0;
   ColorProfile profile_ = ColorProfile::kTrueColor;
+  std::unique_ptr<SgrCache> sgr_;  // made on first use; a grid moves cheaply
   std::vector<Cell> cells_;
   std::vector<RowInfo> rows_;
   std::string text_;  // clusters longer than a cell holds, reused from frame to frame

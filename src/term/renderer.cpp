@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace term {
@@ -23,7 +24,9 @@ constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
 class Seq {
  public:
   void Add(std::string_view s) {
-    for (const char c : s) Char(c);
+    const size_t n = std::min(s.size(), sizeof(buf_) - len_);
+    std::memcpy(buf_ + len_, s.data(), n);
+    len_ += n;
   }
   void Char(char c) {
     if (len_ < sizeof(buf_)) buf_[len_++] = c;
@@ -44,7 +47,7 @@ class Seq {
   size_t size() const { return len_; }
 
  private:
-  char buf_[96];  // the longest SGR change is about 50 bytes
+  char buf_[64];  // the longest SGR change is 52 bytes
   size_t len_ = 0;
 };
 
@@ -116,12 +119,10 @@ bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen =
 
 }  // namespace
 
-void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
-  if (from != nullptr && *from == to) return;
-  if (to == Pen{}) {
-    out += "\x1b[m";
-    return;
-  }
+namespace {
+
+// The SGR sequence that sets `to` after a reset.
+Seq FullSgr(const Pen& to) {
   Seq full;
   full.Add("\x1b[0");
   for (const AttrCode& a : kAttrCodes) {
@@ -139,12 +140,24 @@ void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
     AppendColor(full, to.bg, true);
   }
   full.Char('m');
-  if (from == nullptr) {
-    out += full.view();
-    return;
-  }
+  return full;
+}
 
-  // The same change relative to the current pen; the shorter one goes out.
+}  // namespace
+
+namespace {
+
+Seq BuildSgr(const Pen* from, const Pen& to) {
+  Seq none;
+  if (from != nullptr && *from == to) return none;
+  if (to == Pen{}) {
+    none.Add("\x1b[m");
+    return none;
+  }
+  if (from == nullptr) return FullSgr(to);
+
+  // The change relative to the current pen. Without anything to switch off
+  // it is the shorter form; otherwise a reset may be shorter.
   Seq diff;
   diff.Add("\x1b[");
   bool first = true;
@@ -171,17 +184,26 @@ void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
       diff.Add(a.on);
     }
   }
+  bool toDefault = false;
   if (!(from->fg == to.fg)) {
     sep();
     AppendColor(diff, to.fg, false);
+    toDefault = to.fg == CellColor{};
   }
   if (!(from->bg == to.bg)) {
     sep();
     AppendColor(diff, to.bg, true);
+    toDefault = toDefault || to.bg == CellColor{};
   }
   diff.Char('m');
-  out += diff.size() < full.size() ? diff.view() : full.view();
+  if (off == 0 && !toDefault) return diff;
+  const Seq full = FullSgr(to);
+  return diff.size() < full.size() ? diff : full;
 }
+
+}  // namespace
+
+void AppendSgr(const Pen* from, const Pen& to, std::string& out) { out += BuildSgr(from, to).view(); }
 
 Renderer::Renderer(ColorProfile profile) : profile_(profile) {}
 
@@ -307,51 +329,71 @@ void Renderer::DrawRow(int r, std::string& out) {
         return;
       }
     }
-    DrawCell(b[x], out);
-    x += std::max<int>(b[x].width, 1);
+    // Changed cells from x on, and the unchanged gaps between them that are
+    // cheaper to write over than to jump (up to the blank end, where EL may
+    // take over).
+    x = WriteCells(a, b, x, x < blankFrom ? blankFrom : last + 1, out);
     if (x > last) return;
-    if (!same(x)) continue;
-
-    // An unchanged gap: write over it when that is no longer than the move
-    // (CUF, the shortest way forward on a row).
+    if (x == blankFrom) continue;
     int y = x;
     while (same(y)) ++y;
-    const int gap = y - x;
-    const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
-    size_t rewrite = 0;
-    bool penFits = penKnown_;
-    for (int g = x; g < y && penFits && rewrite <= move; ++g) {
-      const Cell& c = b[g];
-      if (c.width == 0) continue;
-      penFits = c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen;
-      rewrite += c.size == 0 ? 1 : c.size;
-    }
-    if (penFits && rewrite <= move) {
-      while (x < y) {
-        DrawCell(b[x], out);
-        x += std::max<int>(b[x].width, 1);
-      }
-      continue;
-    }
     MoveTo(r, y, out);
     x = y;
   }
 }
 
-void Renderer::DrawCell(const Cell& cell, std::string& out) {
-  if (cell.size == 0) {
-    SetBlankPen(cell.pen, out);
-    out += ' ';
-  } else {
-    SetPen(cell.pen, out);
-    if (cell.size == 1) {
-      out += *reinterpret_cast<const char*>(&cell.data);
-    } else {
-      out += next_.Text(cell);
+int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out) {
+  const Grid& shown = screen_.shown;
+  const auto same = [&](int x) { return SameCell(shown, prev[x], next_, cells[x]); };
+  // Text goes through a buffer on the stack; pen changes flush it.
+  char buf[512];
+  size_t len = 0;
+  int x = from;
+  int writeTo = from;  // cells before this are written without looking again
+  while (x < to) {
+    if (x >= writeTo && same(x)) {
+      // An unchanged gap: write over it when that is no longer than the
+      // move (CUF, the shortest way forward on a row) and needs no SGR.
+      int y = x;
+      while (y < to && same(y)) ++y;
+      if (y == to) break;
+      const int gap = y - x;
+      const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
+      size_t rewrite = 0;
+      bool penFits = penKnown_;
+      for (int g = x; g < y && penFits && rewrite <= move; ++g) {
+        const Cell& c = cells[g];
+        if (c.width == 0) continue;
+        penFits = c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen;
+        rewrite += c.size == 0 ? 1 : c.size;
+      }
+      if (!penFits || rewrite > move) break;
+      writeTo = y;
     }
+    const Cell& c = cells[x];
+    if (c.width == 0) {  // a wide character's second half, written with the first
+      ++x;
+      continue;
+    }
+    const bool penFits = penKnown_ && (c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen);
+    if (!penFits || c.size > Cell::kInline || len > sizeof(buf) - Cell::kInline) {
+      out.append(buf, len);
+      len = 0;
+      SetPen(c.pen, out);
+    }
+    if (c.size == 0) {
+      buf[len++] = ' ';
+    } else if (c.size <= Cell::kInline) {
+      std::memcpy(buf + len, &c.data, Cell::kInline);  // only c.size bytes count
+      len += c.size;
+    } else {
+      out += next_.Text(c);
+    }
+    x += c.width;
   }
-  screen_.col += cell.width;
-  if (screen_.col >= width_) screen_.col = -1;  // at the right margin: where it rests is the terminal's business
+  out.append(buf, len);
+  if (x > from) screen_.col = x >= width_ ? -1 : x;  // at the right margin: where it rests is the terminal's business
+  return x;
 }
 
 void Renderer::MoveTo(int row, int col, std::string& out) {
@@ -394,7 +436,26 @@ void Renderer::ReachRow(int row, std::string& out) {
 
 void Renderer::SetPen(const Pen& pen, std::string& out) {
   if (penKnown_ && pen_ == pen) return;
-  AppendSgr(penKnown_ ? &pen_ : nullptr, pen, out);
+  if (!penKnown_) {
+    AppendSgr(nullptr, pen, out);
+  } else {
+    // Pen changes repeat from row to row: remember what each one costs.
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, &pen_, 8);
+    std::memcpy(&b, &pen, 8);
+    const uint64_t hash = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (pen_.attrs << 8 | pen.attrs);
+    SgrMemo& memo = sgrMemo_[(hash ^ (hash >> 31)) % sgrMemo_.size()];
+    if (!memo.used || !(memo.from == pen_) || !(memo.to == pen)) {
+      const Seq seq = BuildSgr(&pen_, pen);
+      memo.from = pen_;
+      memo.to = pen;
+      memo.size = static_cast<uint8_t>(std::min(seq.size(), sizeof(memo.bytes)));
+      std::memcpy(memo.bytes, seq.view().data(), memo.size);
+      memo.used = true;
+    }
+    out.append(memo.bytes, memo.size);
+  }
   pen_ = pen;
   penKnown_ = true;
 }

@@ -10,6 +10,7 @@
 // Pure: it only produces bytes; the caller writes them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,10 @@ class Renderer {
   void SwitchScreen(std::string& out);
   void Repaint(std::string& out);
   void DrawRow(int row, std::string& out);
-  void DrawCell(const Cell& cell, std::string& out);
+  // Writes the changed cells from `from` on, and unchanged ones between them
+  // where that is cheaper than moving; stops at `to` or before a gap worth a
+  // cursor move. Returns where it stopped.
+  int WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out);
   void MoveTo(int row, int col, std::string& out);
   void ReachRow(int row, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
@@ -80,6 +84,15 @@ class Renderer {
   Grid next_;
   Pen pen_;             // the terminal's current SGR state
   bool penKnown_ = false;
+
+  struct SgrMemo {
+    Pen from;
+    Pen to;
+    uint8_t size = 0;
+    bool used = false;
+    char bytes[64];
+  };
+  std::array<SgrMemo, 256> sgrMemo_{};
 };
 
 // The SGR sequence that changes the terminal's pen from `from` (none: not
