@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "term/text.h"
 #include "tui/cards.h"
@@ -18,7 +20,7 @@ constexpr int kSideWidth = 18;
 constexpr int kFeltAreaWidth = 60;
 constexpr int kGap = 2;  // blanks between neighbouring boxes
 constexpr std::string_view kEmptySeatBorder = "240";  // dark grey
-constexpr size_t kNameCells = 9;
+constexpr size_t kNameLength = 9;  // characters (grapheme clusters) of a name in a small box
 
 // The first n grapheme clusters of text.
 std::string firstClusters(std::string_view text, size_t n) {
@@ -36,7 +38,7 @@ bool broke(const StateView& state, const SeatView& seat) {
 }
 
 std::string nameLine(const StateView& state, const SeatView& seat, int64_t number) {
-  std::string line = firstClusters(seat.Name, kNameCells);
+  std::string line = firstClusters(seat.Name, kNameLength);
   if (number == state.Button) line += " Ⓓ";
   if (seat.Away) line += " abw.";
   return line;
