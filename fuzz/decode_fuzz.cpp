@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the line decoder. Beyond not crashing: a decoder
 // that is reused agrees with a fresh one, every failure has one of the
-// reading kinds, and a decoded record written out again reads back the same
-// (after one round, writing and reading are a fixed point).
+// reading kinds, the envelope's D alone gives the same record, and a decoded
+// record written out again reads back the same (after one round, writing and
+// reading are a fixed point).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(*first.Msg == *fresh.Msg, "reused and fresh decoders differ in the record", line);
   Check(protocol::Type(*first.Msg) == first.Env.T, "record type differs from the envelope", line);
+
+  // D is the record's own text: on its own in an envelope it gives the same record.
+  if (!first.Env.D.empty()) {
+    const std::string alone = "{\"t\":\"" + first.Env.T + "\",\"d\":" + first.Env.D + "}";
+    const protocol::Decoded fromD = decoder.Decode(alone);
+    Check(fromD.Msg.ok() && *fromD.Msg == *first.Msg && fromD.Env.D == first.Env.D,
+          "D alone does not give the record", alone);
+  }
 
   const std::string encoded = protocol::EncodeLine(first.Env.Seq, first.Env.Hand, *first.Msg);
   Check(encoded.find('\n') == encoded.size() - 1, "not exactly one line", encoded);

@@ -20,12 +20,14 @@ class RawMembers {
 
  private:
   size_t SkipWhitespace(size_t pos) const;
-  size_t SkipString(size_t pos) const;  // pos at the opening quote
-  size_t SkipValue(size_t pos) const;
-  size_t ValueStart(size_t pos) const;  // pos before a member's key
+  size_t TrimWhitespace(size_t end) const;  // back over whitespace before end
+  size_t SkipString(size_t pos) const;      // pos at the opening quote
+  // The first comma or closing bracket from pos on that is neither inside a
+  // string nor inside a nested value.
+  size_t NextDelimiter(size_t pos) const;
 
   std::string_view text_;
-  size_t pos_;        // before the key of member next_
+  size_t pos_;        // the start of member next_ (after the brace or comma)
   size_t next_ = 0;
 };
 
