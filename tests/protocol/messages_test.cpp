@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "samples.h"
+#include <iterator>
+#include <string_view>
+#include <type_traits>
 
 namespace protocol {
 namespace {
 
 constexpr std::string_view kCatalogue[] = {
-    "register", "login",       "sit",         "leave",  "action",   "refill",
-    "pong",     "welcome",     "account",     "error",  "handStarted", "playerActed",
-    "street",   "showdown",    "handEnded",   "ping",   "state",
+    "register", "login",   "sit",   "leave",       "action",      "refill",
+    "pong",     "welcome", "account", "error",     "handStarted", "playerActed",
+    "street",   "showdown", "handEnded", "ping",   "state",
 };
 
 TEST(Registry, HoldsTheCatalogueInOrderWithEmptyRecords) {
@@ -41,12 +41,6 @@ TEST(Registry, LookupIsExactAndCaseSensitive) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(NewMessage(name).has_value());
   }
-}
-
-TEST(Registry, SampleRecordsReportTheirOwnType) {
-  const std::vector<Message> samples = FilledSamples();
-  ASSERT_EQ(samples.size(), std::size(kCatalogue));
-  for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(Type(samples[i]), kCatalogue[i]);
 }
 
 }  // namespace

@@ -9,8 +9,11 @@ namespace protocol {
 namespace {
 
 TEST(RoundTrip, EveryRecordTypeComesBackEqual) {
+  const std::vector<Message> samples = FilledSamples();
+  ASSERT_EQ(samples.size(), messageFactories().size());
+  for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(Type(samples[i]), messageFactories()[i].type);
   Decoder decoder;
-  for (const Message& m : FilledSamples()) {
+  for (const Message& m : samples) {
     SCOPED_TRACE(Type(m));
     const std::string line = EncodeLine(UINT64_MAX, INT64_MIN, m);
     ASSERT_EQ(line.back(), '\n');
