@@ -238,11 +238,16 @@ void Renderer::Render(std::string_view view, std::string& out) {
 
   if (switching) SwitchScreen(out);
   if (next_.width() != width_ || next_.height() != height_) next_.Reset(width_, height_);
-  if (!screen_.valid) Repaint(out);
-  ParseView(view, profile_, next_, &screen_.shown);
+  // After a clear the frame is compared with blank rows, not with the grid.
+  const bool cleared = !screen_.valid;
+  if (cleared) {
+    Repaint(out);
+    if (blankRow_.size() != static_cast<size_t>(width_)) blankRow_.assign(static_cast<size_t>(width_), Cell{});
+  }
+  ParseView(view, profile_, next_, cleared ? nullptr : &screen_.shown);
 
-  const int rows = std::max(next_.lines(), screen_.shown.lines());
-  for (int r = 0; r < rows; ++r) DrawRow(r, out);
+  const int rows = cleared ? next_.lines() : std::max(next_.lines(), screen_.shown.lines());
+  for (int r = 0; r < rows; ++r) DrawRow(r, cleared, out);
   if (!alt_ && next_.lines() > 0) ReachRow(next_.lines() - 1, out);
   std::swap(screen_.shown, next_);
 
@@ -295,15 +300,14 @@ void Renderer::Repaint(std::string& out) {
     SetPen(Pen{}, out);
     out += "\x1b[J";
   }
-  screen_.shown.Reset(width_, height_);
   screen_.valid = true;
 }
 
-void Renderer::DrawRow(int r, std::string& out) {
+void Renderer::DrawRow(int r, bool cleared, std::string& out) {
   const Grid& prev = screen_.shown;
   const Grid& next = next_;
-  if (next.SameRow(r)) return;
-  const Cell* a = prev.Row(r);
+  if (!cleared && next.SameRow(r)) return;
+  const Cell* a = cleared ? blankRow_.data() : prev.Row(r);
   const Cell* b = next.Row(r);
   const int w = width_;
   const auto same = [&](int x) { return SameCell(prev, a[x], next, b[x]); };

@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "term/color_profile.h"
 #include "term/grid.h"
@@ -62,7 +63,7 @@ class Renderer {
 
   void SwitchScreen(std::string& out);
   void Repaint(std::string& out);
-  void DrawRow(int row, std::string& out);
+  void DrawRow(int row, bool cleared, std::string& out);
   // Writes the changed cells from `from` on, and unchanged ones between them
   // where that is cheaper than moving; stops at `to` or before a gap worth a
   // cursor move. Returns where it stopped.
@@ -82,6 +83,7 @@ class Renderer {
   Screen screen_;       // the screen being drawn on
   Screen savedInline_;  // the main screen's state while the alternate one is shown
   Grid next_;
+  std::vector<Cell> blankRow_;  // what a row shows right after a clear
   Pen pen_;             // the terminal's current SGR state
   bool penKnown_ = false;
 
