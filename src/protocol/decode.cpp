@@ -202,7 +202,11 @@ bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
   std::vector<T> items;
   items.reserve(array.size());
   for (dom::element item : array) {
-    if (!ReadValue(item, items.emplace_back(), err)) return err.At(items.size() - 1);
+    // Default-initialised and moved in: emplace_back() would value-initialise,
+    // which zero-fills the whole record first.
+    T entry;
+    if (!ReadValue(item, entry, err)) return err.At(items.size());
+    items.push_back(std::move(entry));
   }
   v = std::move(items);
   return true;
