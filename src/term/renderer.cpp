@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace term {
@@ -47,7 +48,7 @@ class Seq {
   size_t size() const { return len_; }
 
  private:
-  char buf_[64];  // the longest SGR change is 52 bytes
+  char buf_[96];  // the longest SGR change (every attribute, two 24-bit colours) is under 64 bytes
   size_t len_ = 0;
 };
 
@@ -443,30 +444,31 @@ void Renderer::SetPen(const Pen& pen, std::string& out) {
   if (!penKnown_) {
     AppendSgr(nullptr, pen, out);
   } else {
-    // Pen changes repeat from row to row: remember what each one costs.
+    // Pen changes repeat from row to row: each one is worked out once.
     uint64_t a = 0;
     uint64_t b = 0;
     std::memcpy(&a, &pen_, 8);
     std::memcpy(&b, &pen, 8);
-    const uint64_t hash = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (pen_.attrs << 8 | pen.attrs);
-    SgrMemo& memo = sgrMemo_[(hash ^ (hash >> 31)) % sgrMemo_.size()];
+    const uint64_t mixed = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (pen_.attrs << 8 | pen.attrs);
+    static_assert(std::tuple_size_v<decltype(sgrMemo_)> == 256);
+    SgrMemo& memo = sgrMemo_[(mixed * 0x9E3779B97F4A7C15ull) >> 56];  // the top bits mix all of the key
     if (!memo.used || !(memo.from == pen_) || !(memo.to == pen)) {
       const Seq seq = BuildSgr(&pen_, pen);
+      if (seq.size() > sizeof(memo.bytes)) {
+        out += seq.view();
+        pen_ = pen;
+        return;
+      }
       memo.from = pen_;
       memo.to = pen;
-      memo.size = static_cast<uint8_t>(std::min(seq.size(), sizeof(memo.bytes)));
-      std::memcpy(memo.bytes, seq.view().data(), memo.size);
+      memo.size = static_cast<uint8_t>(seq.size());
+      std::memcpy(memo.bytes, seq.view().data(), seq.size());
       memo.used = true;
     }
     out.append(memo.bytes, memo.size);
   }
   pen_ = pen;
   penKnown_ = true;
-}
-
-void Renderer::SetBlankPen(const Pen& pen, std::string& out) {
-  if (penKnown_ && BlankLooksSame(pen_, pen)) return;
-  SetPen(pen, out);
 }
 
 }  // namespace term

@@ -71,7 +71,6 @@ class Renderer {
   void MoveTo(int row, int col, std::string& out);
   void ReachRow(int row, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
-  void SetBlankPen(const Pen& pen, std::string& out);
 
   ColorProfile profile_;
   int width_ = 0;

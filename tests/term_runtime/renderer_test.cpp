@@ -123,6 +123,7 @@ TEST(AppendSgr, ShortestChange) {
   const Pen faintRed{CellColor::Palette(1), {}, kFaint};
   const Pen underlined{{}, {}, kUnderline};
   const Pen rgbOnBlue{CellColor::Rgb(1, 2, 3), CellColor::Palette(4), 0};
+  const Pen everything{CellColor::Rgb(255, 255, 255), CellColor::Rgb(255, 255, 255), 0xFF};
   struct Case {
     const char* label;
     const Pen* from;
@@ -138,6 +139,8 @@ TEST(AppendSgr, ShortestChange) {
       {"drop the colour", &boldRed, bold, "\x1b[39m"},
       {"everything differs: the reset is shorter", &underlined, rgbOnBlue, "\x1b[0;38;2;1;2;3;44m"},
       {"palette colours", &bold, Pen{CellColor::Palette(214), CellColor::Palette(9), kBold}, "\x1b[38;5;214;101m"},
+      {"the longest change", &rgbOnBlue, everything,
+       "\x1b[1;2;3;4;5;7;8;9;38;2;255;255;255;48;2;255;255;255m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
