@@ -32,7 +32,8 @@ constexpr size_t kAltStackSize = 64 * 1024;
 constexpr int kWriterWaitMs = 100;
 
 struct Area {
-  std::atomic<bool> armed{false};
+  std::atomic<bool> armed{false};  // a session holds the area
+  std::atomic<bool> live{false};   // the fields below are filled in: handlers may read them
 
   // Set by Arm, read by the handlers.
   int input = -1;
@@ -132,6 +133,7 @@ void OnCrash(int sig, siginfo_t* info, void*) {
 }
 
 void OnResize(int) {
+  if (!g_area.live.load(std::memory_order_acquire)) return;
   const int savedErrno = errno;
   const char byte = 1;
   const ssize_t ignored = write(g_area.resizeFd, &byte, 1);  // a full pipe has news enough
@@ -190,6 +192,8 @@ base::Status Arm(const RestorePlan& plan) {
     if (sigaltstack(&ours, &g_area.previousStack) == 0) g_area.stackInstalled = true;
   }
 
+  g_area.live.store(true, std::memory_order_release);  // published before any handler is installed
+
   const sigset_t blocked = TerminalSignals();
   for (size_t i = 0; i < kStops; ++i) {
     struct sigaction current_action {};
@@ -230,17 +234,18 @@ void Disarm() {
     sigaltstack(&g_area.previousStack, nullptr);
     g_area.stackInstalled = false;
   }
+  g_area.live.store(false, std::memory_order_release);
   g_area.armed.store(false);
 }
 
 void SetAltScreen(bool on) { g_area.alt.store(on ? 1 : 0); }
 
-bool ClaimRestore() { return g_area.armed.load() && Claim(); }
+bool ClaimRestore() { return g_area.live.load(std::memory_order_acquire) && Claim(); }
 
 void RestoreDone() { g_area.restoreDone.store(true); }
 
 void RestoreFromHandler() {
-  if (!g_area.armed.load()) return;
+  if (!g_area.live.load(std::memory_order_acquire)) return;
   if (!Claim()) {
     AwaitRestore();
     return;

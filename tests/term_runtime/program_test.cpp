@@ -26,6 +26,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr std::string_view kRestoreAlt = "\x1b[?2026l\x1b[m\x1b[?1049l\x1b[?7h\x1b[?25h";
+constexpr std::string_view kRestoreMain = "\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
 
 // What the model saw, shared with the test.
 class Recorder {
@@ -139,8 +140,12 @@ class ProgramTest : public ::testing::Test {
   std::string thrown_;
 };
 
+// The terminal's modes are put back at the very end: the alternate screen is
+// left if it was entered.
 bool EndsWithRestore(const std::string& out) {
-  return out.size() >= kRestoreAlt.size() && out.substr(out.size() - kRestoreAlt.size()) == kRestoreAlt;
+  const bool alt = out.find("\x1b[?1049h") != std::string::npos;
+  const std::string_view restore = alt ? kRestoreAlt : kRestoreMain;
+  return out.size() >= restore.size() && out.substr(out.size() - restore.size()) == restore;
 }
 
 TEST_F(ProgramTest, KeysSizesCommandsAndTimersReachTheModel) {
@@ -259,7 +264,7 @@ TEST_F(ProgramTest, ExceptionFromUpdateLeavesTheTerminalRestored) {
   Start([] { return Cmd<std::string>::Run([] { return std::string("throw"); }); });
   Join();
   EXPECT_EQ(thrown_, "update failed");
-  EXPECT_TRUE(pty_.WaitFor(EndsWithRestore));
+  EXPECT_TRUE(pty_.WaitFor(EndsWithRestore)) << ::testing::PrintToString(pty_.Output());
   EXPECT_TRUE(pty_.SettingsRestored());
 }
 
