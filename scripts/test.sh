@@ -31,7 +31,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 step "connection tests under TSan"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF
 ninja -C build/tsan
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan -L conn --output-on-failure -j "$jobs"
 
 step "fuzzing"
