@@ -6,58 +6,36 @@
 #include <memory>
 #include <string>
 
+#include "support/ten_seats.h"
 #include "term/renderer.h"
 #include "tui/model.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using protocol::SeatView;
 using protocol::StateView;
 
-// Ten occupied seats with stacks, bets and cards; the player on seat 4 is to act.
+// The shared full table, with the player on seat 4 to act.
 std::shared_ptr<const StateView> fullTable() {
-  auto s = std::make_shared<StateView>();
-  s->HandID = 48213;
-  s->Street = "turn";
-  s->Board = {{"Ah", "Kd", "7c", "2s"}};
-  s->Pot = 18450;
-  s->CurrentBet = 1200;
-  s->MinRaise = 600;
-  s->ToAct = 4;
-  s->Button = 3;
-  s->You = 4;
-  const char* names[] = {"Anna", "Bernd_77", "Carla", "Jörg",   "Maria",
-                         "Zoë",  "Maximilian", "Dieter", "Lena", "Ömer"};
-  s->Seats.emplace();
-  for (int64_t i = 0; i < 10; ++i) {
-    SeatView seat;
-    seat.Seat = i;
-    seat.Occupied = true;
-    seat.Name = names[i];
-    seat.Stack = 12000 + 1379 * i;
-    seat.Bet = i % 3 == 0 ? 1200 : 300;
-    seat.InHand = true;
-    seat.Folded = i == 1;
-    seat.AllIn = i == 9;
-    seat.Cards = {{i % 2 == 0 ? "Qs" : "Td", i % 2 == 0 ? "Qh" : "9c"}};
-    s->Seats->push_back(seat);
-  }
+  auto s = std::make_shared<StateView>(test_support::TenSeatState());
+  s->ToAct = s->You;
   return s;
 }
 
 struct Table {
+  std::shared_ptr<const StateView> state = fullTable();
+  std::string me = (*state->Seats)[static_cast<size_t>(state->You)].Name;
   tui::Time clock = tui::Time{} + 1000h;
-  tui::Model m = tui::Model::Initial({}, [this] { return clock; }, "Maria");
+  tui::Model m = tui::Model::Initial({}, [this] { return clock; }, me);
 
   Table() {
     m.screen = tui::screenTable;
     m.width = 120;
     m.height = 40;
-    m.welcome.Name = "Maria";
+    m.welcome.Name = me;
     m.welcome.Table.ActionTimeoutSec = 30;
     m.balance = 1234567;
-    m.state = fullTable();
+    m.state = state;
     m.myTurn = true;
     m.deadline = clock + 30s;
     m.log = {"Hand 48213 beginnt, Button bei Jörg", "Anna setzt 1.200", "Carla callt 1.200",

@@ -60,12 +60,8 @@ term::Renderer MakeRenderer() {
   return r;
 }
 
-// Only the clock's two digits change between frames ("17" and "42" in turn),
-// as in a steady one-second tick: the cursor and pen are where the last
-// frame left them.
-void BM_ClockFrameBytes(benchmark::State& state) {
-  const std::string a = StyledScreen("17");
-  const std::string b = StyledScreen("42");
+// Draws a and b in turn, each over the other: the bytes of a frame on average.
+void Alternate(benchmark::State& state, const std::string& a, const std::string& b) {
   term::Renderer r = MakeRenderer();
   std::string out;
   r.Render(a, out);
@@ -81,6 +77,25 @@ void BM_ClockFrameBytes(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
+
+// Draws view again and again on a screen the renderer knows nothing of, so
+// that every cell is drawn.
+void Repaint(benchmark::State& state, const std::string& view) {
+  term::Renderer r = MakeRenderer();
+  std::string out;
+  for (auto _ : state) {
+    r.Invalidate();
+    out.clear();
+    r.Render(view, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+}
+
+// Only the clock's two digits change between frames ("17" and "42" in turn),
+// as in a steady one-second tick: the cursor and pen are where the last
+// frame left them.
+void BM_ClockFrameBytes(benchmark::State& state) { Alternate(state, StyledScreen("17"), StyledScreen("42")); }
 BENCHMARK(BM_ClockFrameBytes);
 
 // The clock's digits change after a frame that drew elsewhere (a status line
@@ -110,53 +125,19 @@ void BM_ClockFrameBytesAfterOtherChange(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockFrameBytesAfterOtherChange);
 
-// A full repaint: the screen is unknown, every cell is drawn.
-void BM_FullFrameRepaint(benchmark::State& state) {
-  const std::string view = StyledScreen("17");
-  term::Renderer r = MakeRenderer();
-  std::string out;
-  for (auto _ : state) {
-    r.Invalidate();
-    out.clear();
-    r.Render(view, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
-}
+// A full repaint.
+void BM_FullFrameRepaint(benchmark::State& state) { Repaint(state, StyledScreen("17")); }
 BENCHMARK(BM_FullFrameRepaint);
 
 // Two full frames that differ in every text cell, drawn in turn.
 void BM_FullFrameEveryCellChanges(benchmark::State& state) {
-  const std::string a = StyledScreen("17", 0);
-  const std::string b = StyledScreen("42", 1);
-  term::Renderer r = MakeRenderer();
-  std::string out;
-  r.Render(a, out);
-  bool flip = true;
-  for (auto _ : state) {
-    out.clear();
-    r.Render(flip ? b : a, out);
-    flip = !flip;
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+  Alternate(state, StyledScreen("17", 0), StyledScreen("42", 1));
 }
 BENCHMARK(BM_FullFrameEveryCellChanges);
 
 // The same repaint with a different colour in nearly every span (200 of
 // them): a stress case for the SGR handling, far from any real screen.
-void BM_FullFrameRepaintManyColours(benchmark::State& state) {
-  const std::string view = StyledScreen("17", 0, 200);
-  term::Renderer r = MakeRenderer();
-  std::string out;
-  for (auto _ : state) {
-    r.Invalidate();
-    out.clear();
-    r.Render(view, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
-}
+void BM_FullFrameRepaintManyColours(benchmark::State& state) { Repaint(state, StyledScreen("17", 0, 200)); }
 BENCHMARK(BM_FullFrameRepaintManyColours);
 
 // Decoding a burst of typed text and keys.

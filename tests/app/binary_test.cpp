@@ -8,14 +8,23 @@
 
 #include "app/support.h"
 #include "poker_version.h"
+#include "support/run.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using apptest::RunProgram;
 using Args = std::vector<std::string>;
+using test_support::RunResult;
 
 const std::string kBinary = POKER_BINARY;
 const std::string kSystemPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The program with args and exactly env, in cwd (if given).
+RunResult runPoker(const Args& args, const std::vector<std::string>& env, const std::string& cwd = "") {
+  Args argv = {kBinary};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test_support::Run(argv, {.env = env, .cwd = cwd});
+}
 
 TEST(BinaryTest, VersionHelpAndBadOptions) {
   // No POKER_FULLSCREEN and nothing to stop a relaunch but the options.
@@ -40,7 +49,7 @@ TEST(BinaryTest, VersionHelpAndBadOptions) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const apptest::RunResult r = RunProgram(kBinary, c.args, env);
+    const RunResult r = runPoker(c.args, env);
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.out, r.out);
     EXPECT_EQ(c.errStart, r.err.substr(0, c.errStart.size())) << r.err;
@@ -48,7 +57,7 @@ TEST(BinaryTest, VersionHelpAndBadOptions) {
 }
 
 TEST(BinaryTest, UsageListsEveryOptionAndItsHelp) {
-  const apptest::RunResult r = RunProgram(kBinary, {"-help"}, {"POKER_FULLSCREEN=1"});
+  const RunResult r = runPoker({"-help"}, {"POKER_FULLSCREEN=1"});
   EXPECT_EQ(0, r.status);
   for (const char* piece : {"-addr", "Server als host:port", "(Vorgabe: \"" POKER_DEFAULT_ADDR "\")", "-insecure",
                             "-name", "-version", "-nofullscreen"}) {
@@ -64,7 +73,7 @@ class RelaunchTest : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directory(tmp_ / "bin");
     std::filesystem::create_directory(tmp_ / "work");
-    apptest::WriteFile(tmp_ / "bin/wt",
+    test_support::WriteFile(tmp_ / "bin/wt",
                        "#!/bin/sh\n"
                        "r='" + tmp_.path() + "/record'\n"
                        "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
@@ -79,7 +88,7 @@ class RelaunchTest : public testing::Test {
   std::string PathWithWt() const { return "PATH=" + (tmp_ / "bin") + ":" + kSystemPath; }
   std::string Record(const char* kind) const { return tmp_ / (std::string("record.") + kind); }
 
-  apptest::TempDir tmp_;
+  test_support::TempDir tmp_;
 };
 
 TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
@@ -93,7 +102,7 @@ TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
     for (const char* kind : {"args", "env", "proc"}) std::filesystem::remove(Record(kind));
 
     const std::vector<std::string> env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN="};
-    const apptest::RunResult r = RunProgram(kBinary, args, env, tmp_ / "work");
+    const RunResult r = runPoker(args, env, tmp_ / "work");
     // The parent ends at once and quietly: the invalid address is the child's affair.
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.out);
@@ -131,7 +140,7 @@ TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
 }
 
 TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirectory) {
-  apptest::WriteFile(tmp_ / "work/wt", apptest::ReadFile(tmp_ / "bin/wt"), true);
+  test_support::WriteFile(tmp_ / "work/wt", test_support::ReadFile(tmp_ / "bin/wt"), true);
   const std::string line = "ungültige Adresse \"kaputt\": address kaputt: missing port in address\n";
   const struct {
     const char* name;
@@ -146,7 +155,7 @@ TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirecto
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const apptest::RunResult r = RunProgram(kBinary, c.args, c.env, tmp_ / "work");
+    const RunResult r = runPoker(c.args, c.env, tmp_ / "work");
     // Reaching the address check in this process shows that it did not hand over.
     EXPECT_EQ(2, r.status);
     EXPECT_EQ(line, r.err);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support.h"
+#include "support/temp_dir.h"
 
 namespace app {
 namespace {
@@ -61,19 +61,19 @@ class FindInPathTest : public testing::Test {
     for (const char* d : {"empty", "plain", "notexec", "isdir", "good", "other", "cwd"}) {
       std::filesystem::create_directory(tmp_ / d);
     }
-    apptest::WriteFile(tmp_ / "plain/README", "x");
-    apptest::WriteFile(tmp_ / "notexec/wt", "#!/bin/sh\n");
+    test_support::WriteFile(tmp_ / "plain/README", "x");
+    test_support::WriteFile(tmp_ / "notexec/wt", "#!/bin/sh\n");
     std::filesystem::create_directory(tmp_ / "isdir/wt");
     ::chmod((tmp_ / "isdir/wt").c_str(), 0755);
-    apptest::WriteFile(tmp_ / "good/wt", "#!/bin/sh\n", true);
-    apptest::WriteFile(tmp_ / "other/wt", "#!/bin/sh\n", true);
-    apptest::WriteFile(tmp_ / "cwd/wt", "#!/bin/sh\n", true);
+    test_support::WriteFile(tmp_ / "good/wt", "#!/bin/sh\n", true);
+    test_support::WriteFile(tmp_ / "other/wt", "#!/bin/sh\n", true);
+    test_support::WriteFile(tmp_ / "cwd/wt", "#!/bin/sh\n", true);
     std::filesystem::create_directory_symlink(tmp_ / "cwd", tmp_ / "link-to-cwd");
   }
 
   std::string Dir(const char* name) const { return tmp_ / name; }
 
-  apptest::TempDir tmp_;
+  test_support::TempDir tmp_;
 };
 
 TEST_F(FindInPathTest, FirstExecutableRegularFileOutsideTheWorkingDirectory) {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "support/lines.h"
+
 namespace client_test {
 
 bool Peer::Write(std::string_view bytes) {
@@ -20,11 +22,7 @@ bool Peer::Write(std::string_view bytes) {
 
 std::optional<std::string> Peer::ReadLine() {
   for (;;) {
-    if (const size_t nl = buf_.find('\n'); nl != std::string::npos) {
-      std::string line = buf_.substr(0, nl);
-      buf_.erase(0, nl + 1);
-      return line;
-    }
+    if (auto line = test_support::TakeLine(buf_)) return line;
     char chunk[4096];
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
     if (n < 0 && errno == EINTR) continue;

@@ -1,5 +1,5 @@
-// A TLS server on loopback for the connection tests, with self-signed
-// certificates made on the spot.
+// The server's end of the TLS connection tests: a listener on loopback under
+// a self-signed certificate, and blocking reads and writes on what it accepts.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -9,18 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "support/certificate.h"
+#include "support/tls_listener.h"
 
 namespace client_test {
 
-struct Certificate {
-  std::shared_ptr<EVP_PKEY> key;
-  std::shared_ptr<X509> cert;
-  std::string pem;  // the certificate alone
-};
-
-// A self-signed certificate for the given DNS names and IP addresses.
-Certificate MakeCertificate(const std::vector<std::string>& dns, const std::vector<std::string>& ips);
+using test_support::Certificate;
 
 // Writes `pem` to a new file in the test's temporary folder and points
 // SSL_CERT_FILE at it. Call before any thread starts.
@@ -50,39 +45,17 @@ class TlsPeer {
 
 class TlsServer {
  public:
-  explicit TlsServer(const Certificate& cert);  // listens on 127.0.0.1, any port
-  ~TlsServer();
-  TlsServer(const TlsServer&) = delete;
-  TlsServer& operator=(const TlsServer&) = delete;
+  explicit TlsServer(const Certificate& cert);  // on 127.0.0.1, any port; a failure fails the test
 
   std::string Addr() const;  // "127.0.0.1:<port>"
-  int ListenFd() const { return listen_fd_; }
+  int ListenFd() const;
 
   // Waits for a connection and runs the handshake; nothing when none came
   // in time or the handshake failed.
   std::unique_ptr<TlsPeer> Accept(std::chrono::milliseconds wait = std::chrono::seconds(20));
 
  private:
-  int listen_fd_ = -1;
-  int port_ = 0;
-  SSL_CTX* ctx_ = nullptr;
-};
-
-// A loopback listener that never accepts.
-class SilentListener {
- public:
-  enum Kind {
-    kNeverSpeaks,   // the TCP connect succeeds, then nothing comes
-    kNeverAnswers,  // its queue is full, so a connect gets no answer at all
-  };
-  explicit SilentListener(Kind kind);
-  ~SilentListener();
-  std::string Addr() const;
-
- private:
-  int fd_ = -1;
-  int filler_ = -1;
-  int port_ = 0;
+  std::optional<test_support::TlsListener> listener_;
 };
 
 }  // namespace client_test

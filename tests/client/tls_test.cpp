@@ -1,14 +1,7 @@
 // The connection over TLS on loopback: the handshake and its checks, the
 // dial's time bound, and the concurrency of reader, sender and Close.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,8 +15,8 @@
 #include "client/tls.h"
 #include "client/tls_server.h"
 #include "client/wait_gone.h"
-
-extern char** environ;
+#include "support/loopback.h"
+#include "support/run.h"
 
 namespace client {
 namespace {
@@ -31,6 +24,7 @@ namespace {
 using client_test::Certificate;
 using client_test::TlsPeer;
 using client_test::TlsServer;
+using test_support::SilentListener;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -77,7 +71,9 @@ Dialed dialTo(TlsServer& server, const TlsSettings& tls, Deadline deadline = Clo
 class Tls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    trusted_ = new Certificate(client_test::MakeCertificate({"localhost"}, {"127.0.0.1", "::1"}));
+    auto made = test_support::MakeCertificate({"localhost"}, {"127.0.0.1", "::1"});
+    ASSERT_TRUE(made) << made.error().text();
+    trusted_ = new Certificate(std::move(*made));
     client_test::TrustOnly(*trusted_);
   }
   static void TearDownTestSuite() {
@@ -186,8 +182,9 @@ TEST_F(Tls, ServerNamesRefused) {
 }
 
 TEST_F(Tls, UntrustedCertificateIsRefused) {
-  const Certificate stranger = client_test::MakeCertificate({"localhost"}, {"127.0.0.1"});
-  TlsServer server(stranger);
+  const auto stranger = test_support::MakeCertificate({"localhost"}, {"127.0.0.1"});
+  ASSERT_TRUE(stranger) << stranger.error().text();
+  TlsServer server(*stranger);
   const size_t fds_before = openFds();
   Dialed d = dialTo(server, settingsFor("localhost"));
   ASSERT_FALSE(d.conn);
@@ -212,17 +209,18 @@ TEST_F(Tls, EmptyServerNameWithCheckingIsRefusedBeforeConnecting) {
 TEST_F(Tls, DialEndsAtTheDeadline) {
   struct Case {
     const char* name;
-    client_test::SilentListener::Kind kind;
+    SilentListener::Kind kind;
     const char* text;  // part of the error text
   };
-  const Case kCases[] = {{"connect", client_test::SilentListener::kNeverAnswers, "dial tcp"},
-                         {"handshake", client_test::SilentListener::kNeverSpeaks, "tls: handshake"}};
+  const Case kCases[] = {{"connect", SilentListener::kNeverAnswers, "dial tcp"},
+                         {"handshake", SilentListener::kNeverSpeaks, "tls: handshake"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    client_test::SilentListener silent(c.kind);
+    auto silent = SilentListener::Open(c.kind);
+    ASSERT_TRUE(silent) << silent.error().text();
     const size_t fds_before = openFds();
     const auto start = Clock::now();
-    auto conn = Dial(start + 300ms, silent.Addr(), settingsFor("localhost"));
+    auto conn = Dial(start + 300ms, silent->Addr(), settingsFor("localhost"));
     const auto took = Clock::now() - start;
     ASSERT_FALSE(conn);
     EXPECT_EQ(conn.error().code(), base::ErrorCode::kTimeout) << conn.error().text();
@@ -234,20 +232,9 @@ TEST_F(Tls, DialEndsAtTheDeadline) {
 }
 
 TEST_F(Tls, RefusedConnection) {
-  int port = 0;
-  {
-    // A port that nobody listens on: bound for a moment, then released.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&sa), len), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len), 0);
-    port = ntohs(sa.sin_port);
-    ::close(fd);
-  }
-  auto conn = Dial(Clock::now() + 10s, "127.0.0.1:" + std::to_string(port), settingsFor("localhost"));
+  const auto port = test_support::UnusedPort();
+  ASSERT_TRUE(port) << port.error().text();
+  auto conn = Dial(Clock::now() + 10s, "127.0.0.1:" + std::to_string(*port), settingsFor("localhost"));
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error().code(), base::ErrorCode::kConnect) << conn.error().text();
 }
@@ -331,41 +318,10 @@ TEST_F(Tls, ProcessEndsWhileTheReaderIsBlocked) {
       accepted = std::async(std::launch::async, [&] { return server.Accept(); });
       args = {EXIT_PROBE_PATH, "dial", server.Addr()};
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ASSERT_EQ(spawned, 0);
-
-    // Everything it writes, until it is gone (or 60 seconds have passed).
-    std::string output;
-    const auto give_up = Clock::now() + 60s;
-    bool ended = false;
-    while (!ended && Clock::now() < give_up) {
-      pollfd p{out[0], POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) continue;
-      char buf[4096];
-      const ssize_t n = ::read(out[0], buf, sizeof buf);
-      if (n > 0) output.append(buf, static_cast<size_t>(n));
-      ended = n == 0;
-    }
-    ::close(out[0]);
-    if (!ended) ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(ended) << "the process did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(output, "");
+    const test_support::RunResult r = test_support::Run(args, {.limit = 60s});
+    EXPECT_FALSE(r.timedOut) << "the process did not end";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
     if (c.dial) {
       auto peer = accepted.get();
       EXPECT_TRUE(peer) << "the handshake did not complete";

@@ -105,11 +105,6 @@ class PlayTest : public ::testing::Test {
   }
   void PeerSends(std::string_view l) { ASSERT_TRUE(peer_->Send(l).ok()); }
 
-  // The screen with its escape sequences.
-  std::string StyledScreen() const {
-    return e2e::RunCommand({"tmux", "-L", tmux_->socket(), "-f", "/dev/null", "capture-pane", "-p", "-e", "-t", "e2e"}).out;
-  }
-
   // From the splash (or the login form, if the splash has already timed
   // out: Escape does nothing there) to a submitted login.
   void LogIn() {
@@ -151,15 +146,8 @@ class PlayTest : public ::testing::Test {
   // The program ended with status 0 and left the terminal as it was.
   void ExpectExitedAndRestored() {
     See("EXIT=0");
-    See("speed ");
-    EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
-    EXPECT_EQ(tmux_->Format("#{cursor_flag}"), "1");
-    const std::string screen = tmux_->Capture();
-    const auto has = [&](const char* word) {
-      return std::regex_search(screen, std::regex(std::string("(^|\\s)") + word + "(\\s|$)"));
-    };
-    EXPECT_TRUE(has("echo")) << screen;
-    EXPECT_TRUE(has("icanon")) << screen;
+    const base::Status restored = e2e::TerminalRestored(*tmux_, kWait);
+    EXPECT_TRUE(restored.ok()) << restored.error().text();
   }
 
   // The seconds on the turn clock, or -1.
@@ -227,8 +215,8 @@ TEST_F(PlayTest, AHandAtTheTable) {
   // A hint from the server shows faint.
   PeerSends(R"({"t":"error","d":{"code":"not_your_turn","message":"Du bist nicht am Zug"}})");
   See(" Du bist nicht am Zug");
-  EXPECT_TRUE(std::regex_search(StyledScreen(), std::regex("\x1b\\[([0-9;]*;)?2(;[0-9;]*)?m *Du bist nicht am Zug")))
-      << StyledScreen();
+  EXPECT_TRUE(std::regex_search(tmux_->CaptureStyled(), std::regex("\x1b\\[([0-9;]*;)?2(;[0-9;]*)?m *Du bist nicht am Zug")))
+      << tmux_->CaptureStyled();
 
   // "q" while seated stands up first and quits with the account message.
   Type("q");
@@ -263,7 +251,7 @@ TEST_F(PlayTest, SmallWindowShowsTheSizeMessage) {
   Start(80, 24);
   See("Das Terminal ist 80×24 Zeichen groß, nötig sind 100×30.");
   See("Bitte das Fenster vergrößern.");
-  e2e::RunCommand({"tmux", "-L", tmux_->socket(), "-f", "/dev/null", "resize-window", "-t", "e2e", "-x", "100", "-y", "30"});
+  ASSERT_TRUE(tmux_->Resize(100, 30).ok());
   ASSERT_TRUE(Tmux::WaitFor(
       [&] { return tmux_->Capture().find("Das Terminal ist") == std::string::npos; }, kWait))
       << tmux_->Capture();

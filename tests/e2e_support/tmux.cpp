@@ -1,57 +1,12 @@
 #include "e2e_support/tmux.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
 #include <random>
+#include <regex>
 #include <thread>
 
-extern char** environ;
-
 namespace e2e {
-
-CommandResult RunCommand(const std::vector<std::string>& argv) {
-  CommandResult result;
-  int pipeFds[2];
-  if (argv.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  std::vector<std::string> args = argv;
-  std::vector<char*> cargs;
-  for (std::string& a : args) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  pid_t pid = -1;
-  const int err = posix_spawnp(&pid, cargs[0], &actions, nullptr, cargs.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (err != 0) {
-    close(pipeFds[0]);
-    result.out = "cannot start " + argv[0];
-    return result;
-  }
-  char buf[4096];
-  while (true) {
-    const ssize_t n = read(pipeFds[0], buf, sizeof(buf));
-    if (n > 0) {
-      result.out.append(buf, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 std::string ShellQuote(std::string_view s) {
   std::string out = "'";
@@ -63,16 +18,6 @@ std::string ShellQuote(std::string_view s) {
     }
   }
   return out + "'";
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "poker-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
 base::Result<std::unique_ptr<Tmux>> Tmux::Start(const std::string& command, const Options& options) {
@@ -89,36 +34,45 @@ base::Result<std::unique_ptr<Tmux>> Tmux::Start(const std::string& command, cons
     args.push_back(e);
   }
   args.push_back(command);
-  const CommandResult started = tmux->Call(args);
+  const test_support::RunResult started = tmux->Call(args);
   if (started.status != 0) {
-    return base::Error(base::ErrorCode::kInvalidArgument, "tmux did not start: " + started.out);
+    return base::Error(base::ErrorCode::kInvalidArgument, "tmux did not start: " + started.out + started.err);
   }
   return tmux;
 }
 
 Tmux::~Tmux() { Call({"kill-server"}); }
 
-CommandResult Tmux::Call(std::vector<std::string> args) const {
+test_support::RunResult Tmux::Call(std::vector<std::string> args) const {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunCommand(argv);
+  return test_support::Run(argv);
+}
+
+base::Status Tmux::Command(std::vector<std::string> args) const {
+  const std::string name = args.front();
+  const test_support::RunResult r = Call(std::move(args));
+  if (r.status != 0) return base::Error(base::ErrorCode::kIo, "tmux " + name + " failed: " + r.out + r.err);
+  return {};
 }
 
 base::Status Tmux::SendKeys(const std::vector<std::string>& keys) const {
   std::vector<std::string> args = {"send-keys", "-t", "e2e"};
   args.insert(args.end(), keys.begin(), keys.end());
-  const CommandResult r = Call(args);
-  if (r.status != 0) return base::Error(base::ErrorCode::kIo, "tmux send-keys failed: " + r.out);
-  return {};
+  return Command(std::move(args));
 }
 
 base::Status Tmux::SendText(std::string_view text) const {
-  const CommandResult r = Call({"send-keys", "-t", "e2e", "-l", std::string(text)});
-  if (r.status != 0) return base::Error(base::ErrorCode::kIo, "tmux send-keys failed: " + r.out);
-  return {};
+  return Command({"send-keys", "-t", "e2e", "-l", std::string(text)});
 }
 
 std::string Tmux::Capture() const { return Call({"capture-pane", "-p", "-t", "e2e"}).out; }
+
+std::string Tmux::CaptureStyled() const { return Call({"capture-pane", "-p", "-e", "-t", "e2e"}).out; }
+
+base::Status Tmux::Resize(int width, int height) const {
+  return Command({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
 
 std::string Tmux::Format(std::string_view format) const {
   std::string out = Call({"display-message", "-p", "-t", "e2e", std::string(format)}).out;
@@ -141,6 +95,27 @@ bool Tmux::WaitForText(std::string_view text, std::chrono::milliseconds timeout)
 
 bool Tmux::WaitForFormat(std::string_view format, std::string_view value, std::chrono::milliseconds timeout) const {
   return WaitFor([&] { return Format(format) == value; }, timeout);
+}
+
+base::Status TerminalRestored(const Tmux& tmux, std::chrono::milliseconds wait) {
+  if (!tmux.WaitForText("speed ", wait)) {
+    return base::Error(base::ErrorCode::kTimeout, "no stty output on the screen:\n" + tmux.Capture());
+  }
+  std::string missing;
+  const auto want = [&](bool holds, std::string_view what) {
+    if (!holds) missing += (missing.empty() ? "" : ", ") + std::string(what);
+  };
+  want(tmux.Format("#{alternate_on}") == "0", "main screen");
+  want(tmux.Format("#{cursor_flag}") == "1", "cursor shown");
+  want(tmux.Format("#{wrap_flag}") == "1", "auto-wrap");
+  const std::string screen = tmux.Capture();
+  // stty -a writes each setting as a word of its own, "-echo" when it is off.
+  const auto has = [&](const std::string& word) {
+    return std::regex_search(screen, std::regex("(^|\\s)" + word + "(\\s|$)"));
+  };
+  for (const std::string flag : {"echo", "icanon", "isig"}) want(has(flag) && !has("-" + flag), flag);
+  if (missing.empty()) return {};
+  return base::Error(base::ErrorCode::kTerminal, "not restored: " + missing + "\n" + screen);
 }
 
 }  // namespace e2e

@@ -11,34 +11,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "support/run.h"
 
 namespace e2e {
 
-struct CommandResult {
-  int status = -1;  // the exit status; -1 when the command did not exit normally
-  std::string out;  // standard output and standard error
-};
-
-// Runs a program (looked up in PATH) with the given arguments, no shell in between.
-CommandResult RunCommand(const std::vector<std::string>& argv);
-
 // A word for /bin/sh: in single quotes, with single quotes inside escaped.
 std::string ShellQuote(std::string_view s);
-
-// A fresh directory under the system's temporary directory, removed with its
-// contents at the end of the scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
 
 class Tmux {
  public:
@@ -64,6 +42,10 @@ class Tmux {
 
   // The visible screen as plain text, one line per row.
   std::string Capture() const;
+  // The same with the escape sequences of its styles.
+  std::string CaptureStyled() const;
+  // The window takes the new size, as when a user resizes the terminal.
+  base::Status Resize(int width, int height) const;
   // A tmux format evaluated for the window's pane: "#{alternate_on}",
   // "#{cursor_flag}", "#{pane_pid}", ...
   std::string Format(std::string_view format) const;
@@ -74,13 +56,20 @@ class Tmux {
   bool WaitForFormat(std::string_view format, std::string_view value,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-  const std::string& socket() const { return socket_; }
-
  private:
   explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
-  CommandResult Call(std::vector<std::string> args) const;
+  test_support::RunResult Call(std::vector<std::string> args) const;
+  // A tmux command whose output does not matter: whether it worked.
+  base::Status Command(std::vector<std::string> args) const;
 
   std::string socket_;
 };
+
+// Whether the window's program has given the shell its terminal back as it
+// found it: the main screen, the cursor shown and auto-wrap on, and, as the
+// "stty -a" that the window's command runs after the program shows them,
+// echo, canonical input and signals on. The error names what is not so.
+// Waits (up to `wait`) for the stty output first.
+base::Status TerminalRestored(const Tmux& tmux, std::chrono::milliseconds wait = std::chrono::seconds(10));
 
 }  // namespace e2e

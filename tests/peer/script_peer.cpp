@@ -1,10 +1,7 @@
 #include "peer/script_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +10,9 @@
 #include <utility>
 
 #include "protocol/codec.h"
+#include "support/certificate.h"
+#include "support/lines.h"
+#include "support/tls_listener.h"
 
 namespace test_peer {
 namespace {
@@ -46,40 +46,10 @@ bool waitFd(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// A key and a self-signed certificate for 127.0.0.1, valid for a day.
-bool selfSigned(SSL_CTX* ctx) {
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* x = X509_new();
-  bool ok = key != nullptr && x != nullptr;
-  if (ok) {
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
-    X509_set_pubkey(x, key);
-    X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("scripted peer"), -1, -1, 0);
-    X509_set_issuer_name(x, name);
-    X509V3_CTX v3;
-    X509V3_set_ctx_nodb(&v3);
-    X509V3_set_ctx(&v3, x, x, nullptr, nullptr, 0);
-    if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, NID_subject_alt_name, "IP:127.0.0.1")) {
-      X509_add_ext(x, ext, -1);
-      X509_EXTENSION_free(ext);
-    }
-    ok = X509_sign(x, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, x) == 1 &&
-         SSL_CTX_use_PrivateKey(ctx, key) == 1;
-  }
-  X509_free(x);
-  EVP_PKEY_free(key);
-  return ok;
-}
-
 }  // namespace
 
 struct ScriptPeer::Tls {
-  SSL_CTX* ctx = nullptr;
+  test_support::TlsListener listener;
   SSL* ssl = nullptr;
   int fd = -1;
 
@@ -89,10 +59,7 @@ struct ScriptPeer::Tls {
     ssl = nullptr;
     fd = -1;
   }
-  ~Tls() {
-    drop();
-    if (ctx != nullptr) SSL_CTX_free(ctx);
-  }
+  ~Tls() { drop(); }
 };
 
 Step ExpectLine(std::string line) { return {Step::Kind::kExpectLine, std::move(line)}; }
@@ -103,41 +70,30 @@ Step Close() { return {Step::Kind::kClose, {}}; }
 base::Result<std::unique_ptr<ScriptPeer>> ScriptPeer::Listen() {
   // A client that goes away must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  auto cert = test_support::MakeCertificate({}, {"127.0.0.1"});
+  if (!cert) return cert.error();
+  auto listener = test_support::TlsListener::Open(*cert, 4);
+  if (!listener) return listener.error();
   std::unique_ptr<ScriptPeer> p(new ScriptPeer());
-  p->tls_ = std::make_unique<Tls>();
-  p->tls_->ctx = SSL_CTX_new(TLS_server_method());
-  if (p->tls_->ctx == nullptr || !selfSigned(p->tls_->ctx)) return tlsError("tls setup");
-
-  p->listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof sa;
-  if (p->listenFd_ < 0 || ::bind(p->listenFd_, reinterpret_cast<sockaddr*>(&sa), len) != 0 ||
-      ::listen(p->listenFd_, 4) != 0 ||
-      ::getsockname(p->listenFd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-    return Error(ErrorCode::kIo, "cannot listen on 127.0.0.1");
-  }
-  p->port_ = ntohs(sa.sin_port);
+  p->tls_.reset(new Tls{std::move(*listener)});
   return p;
 }
 
-ScriptPeer::~ScriptPeer() {
-  tls_.reset();
-  if (listenFd_ >= 0) ::close(listenFd_);
-}
+ScriptPeer::~ScriptPeer() = default;
 
-std::string ScriptPeer::Addr() const { return "127.0.0.1:" + std::to_string(port_); }
+uint16_t ScriptPeer::Port() const { return tls_->listener.socket().port(); }
+
+std::string ScriptPeer::Addr() const { return tls_->listener.Addr(); }
 
 base::Status ScriptPeer::Accept(milliseconds wait) {
   const auto deadline = Clock::now() + wait;
   tls_->drop();
   buf_.clear();
-  if (!waitFd(listenFd_, POLLIN, deadline)) return Error(ErrorCode::kTimeout, "no client came");
-  int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) return Error(ErrorCode::kIo, "accept failed");
+  auto accepted = tls_->listener.Accept(wait, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (!accepted) return accepted.error();
+  const int fd = accepted->release();
   tls_->fd = fd;
-  tls_->ssl = SSL_new(tls_->ctx);
+  tls_->ssl = tls_->listener.NewSession().release();
   SSL_set_fd(tls_->ssl, fd);
   for (;;) {
     int r = SSL_accept(tls_->ssl);
@@ -175,11 +131,9 @@ bool ScriptPeer::fill(Clock::time_point deadline, bool* timedOut) {
 base::Result<std::string> ScriptPeer::NextLine(milliseconds wait) {
   const auto deadline = Clock::now() + wait;
   for (;;) {
-    if (size_t nl = buf_.find('\n'); nl != std::string::npos) {
-      std::string line = buf_.substr(0, nl);
-      buf_.erase(0, nl + 1);
-      received_.push_back(line);
-      return line;
+    if (auto line = test_support::TakeLine(buf_)) {
+      received_.push_back(*line);
+      return *line;
     }
     bool timedOut = false;
     if (!fill(deadline, &timedOut)) {
@@ -236,10 +190,7 @@ void ScriptPeer::Close() {
 base::Status ScriptPeer::WaitForEnd(milliseconds wait) {
   const auto deadline = Clock::now() + wait;
   for (;;) {
-    for (size_t nl = buf_.find('\n'); nl != std::string::npos; nl = buf_.find('\n')) {
-      received_.push_back(buf_.substr(0, nl));
-      buf_.erase(0, nl + 1);
-    }
+    while (auto line = test_support::TakeLine(buf_)) received_.push_back(*line);
     bool timedOut = false;
     if (!fill(deadline, &timedOut)) {
       if (timedOut) return Error(ErrorCode::kTimeout, "the client kept the connection open");

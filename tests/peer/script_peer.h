@@ -38,7 +38,7 @@ class ScriptPeer {
   ScriptPeer(const ScriptPeer&) = delete;
   ScriptPeer& operator=(const ScriptPeer&) = delete;
 
-  uint16_t Port() const { return port_; }
+  uint16_t Port() const;
   std::string Addr() const;  // "127.0.0.1:<port>"
 
   // Takes the next client and runs the TLS handshake. A new client replaces
@@ -70,8 +70,6 @@ class ScriptPeer {
 
   struct Tls;
   std::unique_ptr<Tls> tls_;
-  int listenFd_ = -1;
-  uint16_t port_ = 0;
   std::string buf_;
   std::vector<std::string> received_;
 };

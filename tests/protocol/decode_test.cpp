@@ -6,6 +6,7 @@
 #include "golden.h"
 #include "protocol/codec.h"
 #include "samples.h"
+#include "support/ten_seats.h"
 
 namespace protocol {
 namespace {
@@ -253,10 +254,11 @@ TEST(Decode, KeepsTheEnvelopeAsFarAsItWasRead) {
 }
 
 TEST(Decode, ReadsAFullTenSeatState) {
-  const StateView want = TenSeatState();
-  const std::string line = EncodeLine(88, want.HandID, want);
-  const Decoded d = Decode(std::string_view(line).substr(0, line.size() - 1));
+  const StateView want = test_support::TenSeatState();
+  const Decoded d = Decode(test_support::TenSeatStateLine());
   ASSERT_TRUE(d.Msg.ok()) << d.Msg.error().text();
+  EXPECT_EQ(d.Env.Seq, 901234u);
+  EXPECT_EQ(d.Env.Hand, want.HandID);
   const auto* got = std::get_if<StateView>(&*d.Msg);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(*got, want);

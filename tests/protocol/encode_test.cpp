@@ -6,7 +6,7 @@
 #include "golden.h"
 #include "protocol/codec.h"
 #include "protocol/json_write.h"
-#include "samples.h"
+#include "support/ten_seats.h"
 
 namespace protocol {
 namespace {
@@ -92,10 +92,10 @@ class RecordingWriter : public Writer {
 TEST(Encode, WritesEachLineWithOneCall) {
   RecordingWriter w;
   ASSERT_TRUE(Encode(w, 12, 3, Action{"fold", 0}).ok());
-  ASSERT_TRUE(Encode(w, 0, 0, TenSeatState()).ok());
+  ASSERT_TRUE(Encode(w, 0, 0, test_support::TenSeatState()).ok());
   ASSERT_EQ(w.writes.size(), 2u);
   EXPECT_EQ(w.writes[0], "{\"t\":\"action\",\"seq\":12,\"hand\":3,\"d\":{\"kind\":\"fold\"}}\n");
-  EXPECT_EQ(w.writes[1], EncodeLine(0, 0, TenSeatState()));
+  EXPECT_EQ(w.writes[1], EncodeLine(0, 0, test_support::TenSeatState()));
   EXPECT_EQ(w.writes[1].find('\n'), w.writes[1].size() - 1);
 }
 

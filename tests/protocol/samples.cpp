@@ -3,41 +3,9 @@
 #include <string>
 
 #include "protocol/codec.h"
+#include "support/ten_seats.h"
 
 namespace protocol {
-
-StateView TenSeatState() {
-  StateView s;
-  s.HandID = 1234;
-  s.Street = "turn";
-  s.Board = {{"Ah", "Kd", "7c", "2s"}};
-  s.Pot = 4850;
-  s.CurrentBet = 400;
-  s.MinRaise = 200;
-  s.ToAct = 6;
-  s.Button = 3;
-  s.You = 4;
-  const char* names[] = {"Anna", "Bernd", "", "Jörg", "Ülrike", "Zoë", "Max Mustermann", "",
-                         "Lena", "Ömer"};
-  s.Seats.emplace();
-  for (int64_t i = 0; i < 10; ++i) {
-    SeatView seat;
-    seat.Seat = i;
-    seat.Name = names[i];
-    seat.Occupied = !seat.Name.empty();
-    if (seat.Occupied) {
-      seat.Stack = 1000 + 137 * i;
-      seat.Bet = i % 3 == 0 ? 400 : 0;
-      seat.InHand = i != 8;
-      seat.Folded = i == 1;
-      seat.AllIn = i == 9;
-      seat.Away = i == 8;
-    }
-    if (i == 4) seat.Cards = {{"Qs", "Qh"}};
-    s.Seats->push_back(seat);
-  }
-  return s;
-}
 
 std::vector<Message> FilledSamples() {
   return {
@@ -57,7 +25,7 @@ std::vector<Message> FilledSamples() {
       Showdown{5, {{"As", "Ad"}}, "Drilling"},
       HandEnded{{{Winner{1, 300}, Winner{4, 150}}}},
       Ping{},
-      TenSeatState(),
+      test_support::TenSeatState(),
   };
 }
 

@@ -9,11 +9,9 @@
 namespace protocol {
 
 // One record of each of the 17 types, in catalogue order, with every field
-// holding something (texts with escapes and umlauts, negative numbers).
+// holding something (texts with escapes and umlauts, negative numbers); the
+// snapshot is the full table of support/ten_seats.h.
 std::vector<Message> FilledSamples();
-
-// A full table snapshot of a ten-seat table in the middle of a hand.
-StateView TenSeatState();
 
 // gtest prints a Message as its type and JSON record.
 void PrintTo(const Message& message, std::ostream* os);

@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "e2e_support/tmux.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,23 +35,11 @@ class SplashDemoTest : public ::testing::Test {
     EXPECT_NE(tmux_->Capture().find("\xE2\x96\x80"), std::string::npos) << "the logo is drawn";
   }
 
-  // Back to the shell as before: main screen, cursor shown, auto-wrap on,
-  // echo and canonical input on.
+  // Back to the shell as before.
   void ExpectRestored(const std::string& exitLine) {
     ASSERT_TRUE(tmux_->WaitForText(exitLine)) << tmux_->Capture();
-    ASSERT_TRUE(tmux_->WaitForText("speed ")) << tmux_->Capture();
-    EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
-    EXPECT_EQ(tmux_->Format("#{cursor_flag}"), "1");
-    EXPECT_EQ(tmux_->Format("#{wrap_flag}"), "1");
-    const std::string screen = tmux_->Capture();
-    const auto has = [&](const char* word) {
-      return std::regex_search(screen, std::regex(std::string("(^|\\s)") + word + "(\\s|$)"));
-    };
-    EXPECT_TRUE(has("echo")) << screen;
-    EXPECT_TRUE(has("icanon")) << screen;
-    EXPECT_TRUE(has("isig")) << screen;
-    EXPECT_FALSE(has("-echo")) << screen;
-    EXPECT_FALSE(has("-icanon")) << screen;
+    const base::Status restored = e2e::TerminalRestored(*tmux_);
+    EXPECT_TRUE(restored.ok()) << restored.error().text();
   }
 
   pid_t DemoPid() const {
@@ -61,7 +49,7 @@ class SplashDemoTest : public ::testing::Test {
     return pid;
   }
 
-  e2e::TempDir dir_;
+  test_support::TempDir dir_;
   std::string pidFile_ = dir_ / "pid";
   std::unique_ptr<Tmux> tmux_;
 };
@@ -88,9 +76,7 @@ TEST_F(SplashDemoTest, SigtermRestoresTheTerminal) {
 TEST_F(SplashDemoTest, FollowsTheWindowSize) {
   Start();
   ExpectRunning();
-  ASSERT_EQ(e2e::RunCommand({"tmux", "-L", tmux_->socket(), "resize-window", "-t", "e2e", "-x", "120", "-y", "60"})
-                .status,
-            0);
+  ASSERT_TRUE(tmux_->Resize(120, 60).ok());
   // 60 lines have room for the full-size logo: its ramp characters appear.
   EXPECT_TRUE(Tmux::WaitFor([&] { return tmux_->Capture().find("@@@@@@@@") != std::string::npos; },
                             std::chrono::seconds(10)))

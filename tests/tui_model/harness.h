@@ -22,6 +22,7 @@
 #include "client/stream.h"
 #include "protocol/codec.h"
 #include "protocol/messages.h"
+#include "support/lines.h"
 #include "term/key.h"
 #include "tui/model.h"
 
@@ -74,11 +75,7 @@ class FakeServer {
   // arrives within a few seconds or the client's end is closed.
   std::string readLine() {
     for (;;) {
-      if (size_t nl = buf_.find('\n'); nl != std::string::npos) {
-        std::string line = buf_.substr(0, nl);
-        buf_.erase(0, nl + 1);
-        return line;
-      }
+      if (auto line = test_support::TakeLine(buf_)) return *line;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 5000) <= 0) return "<nothing>";
       char chunk[4096];

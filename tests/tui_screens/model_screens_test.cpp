@@ -18,10 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using protocol::SeatView;
 using protocol::StateView;
-using screens_test::freeSeat;
-using screens_test::plainLines;
-using screens_test::player;
-using screens_test::sgrAt;
 
 struct Fixture {
   Time clock = Time{} + 1000h;

@@ -14,10 +14,6 @@ namespace {
 
 using protocol::SeatView;
 using protocol::StateView;
-using screens_test::expectedLines;
-using screens_test::freeSeat;
-using screens_test::plainLines;
-using screens_test::player;
 
 TEST(LayoutRing, PlacesSeatsClockwiseFromTheAnchor) {
   struct Case {

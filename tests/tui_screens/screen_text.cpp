@@ -2,7 +2,7 @@
 
 #include "term/text.h"
 
-namespace screens_test {
+namespace tui {
 namespace {
 
 std::string trimRight(std::string_view line) {
@@ -58,4 +58,4 @@ protocol::SeatView player(std::string name, int64_t stack) {
   return s;
 }
 
-}  // namespace screens_test
+}  // namespace tui

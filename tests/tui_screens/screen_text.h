@@ -8,7 +8,7 @@
 
 #include "protocol/messages.h"
 
-namespace screens_test {
+namespace tui {
 
 // The text without escapes, split into lines, each without trailing blanks.
 std::vector<std::string> plainLines(std::string_view styled);
@@ -24,4 +24,4 @@ std::string sgrAt(std::string_view styled, std::string_view glyph);
 protocol::SeatView freeSeat();
 protocol::SeatView player(std::string name, int64_t stack);
 
-}  // namespace screens_test
+}  // namespace tui

@@ -16,10 +16,6 @@ namespace {
 
 using protocol::SeatView;
 using protocol::StateView;
-using screens_test::expectedLines;
-using screens_test::freeSeat;
-using screens_test::plainLines;
-using screens_test::player;
 
 const std::string kRule = " " + [] {
   std::string r;

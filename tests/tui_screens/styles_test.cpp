@@ -13,9 +13,6 @@ namespace {
 
 using protocol::SeatView;
 using protocol::StateView;
-using screens_test::freeSeat;
-using screens_test::player;
-using screens_test::sgrAt;
 
 StateView liveHand() {
   StateView s;
