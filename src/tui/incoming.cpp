@@ -21,6 +21,13 @@ bool isHandEvent(const protocol::Message& message) {
          std::holds_alternative<protocol::HandEnded>(message);
 }
 
+// It is not, or no longer, the player's turn: a bet or raise entry closes; a
+// buy-in entry stays.
+void endTurn(Model& m) {
+  m.myTurn = false;
+  if (m.amountMode && m.amountKind != kBuyIn) m.amountMode = false;
+}
+
 }  // namespace
 
 std::pair<Model, Cmd> Model::onIncoming(const client::Incoming& in) const {
@@ -32,9 +39,8 @@ std::pair<Model, Cmd> Model::onIncoming(const client::Incoming& in) const {
     m.screen = screenSeats;
     m.state.reset();
     m.log.clear();
-    // Without a snapshot it is nobody's turn: an open bet or raise entry closes.
-    m.myTurn = false;
-    if (m.amountMode && m.amountKind != kBuyIn) m.amountMode = false;
+    // Without a snapshot it is nobody's turn.
+    endTurn(m);
   } else if (const auto* account = std::get_if<protocol::Account>(&in.Msg)) {
     m.balance = account->Balance;
     if (m.quitting) return {m, Cmd::Quit()};
@@ -76,10 +82,7 @@ Cmd Model::onState(const protocol::Envelope& envelope,
     deadline = now() + std::chrono::seconds(secs);
     return tick();
   }
-  if (!turn) {
-    myTurn = false;
-    if (amountMode && amountKind != kBuyIn) amountMode = false;
-  }
+  if (!turn) endTurn(*this);
   return {};
 }
 

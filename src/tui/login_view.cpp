@@ -1,6 +1,7 @@
 #include "tui/login_view.h"
 
 #include "tui/look.h"
+#include "tui/screen_parts.h"
 
 namespace tui {
 
@@ -16,11 +17,7 @@ std::string loginScreen(const LoginScreen& in) {
   out += in.passwordField;
   out += "\n\n";
   out += faintStyle.Render("   Tab wechselt das Feld · Enter sendet · Ctrl+C beendet") + "\n\n";
-  if (!in.notice.empty()) {
-    out += "   ";
-    out += in.notice;
-    out += "\n";
-  }
+  out += noticeRow("   ", in.notice);
   return out;
 }
 

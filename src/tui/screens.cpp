@@ -1,29 +1,17 @@
 #include "tui/screens.h"
 
-#include "tui/login_view.h"
-#include "tui/seats_view.h"
 #include "tui/table_picture.h"
-#include "tui/table_view.h"
 
 namespace tui {
-namespace {
 
-// The texts of the model that the table screen shows, made once per frame.
-struct TableTexts {
-  std::string amountLine;
-  std::string toActName;
-  std::string notice;
-};
-
-TableTexts tableTexts(const Model& m, bool withNotice) {
+TableTexts tableTexts(const Model& m) {
   TableTexts t;
   if (m.amountMode) t.amountLine = m.amountLine();
   if (m.state && !m.myTurn) t.toActName = m.seatName(m.state->ToAct);
-  if (withNotice) t.notice = m.noticeLine();
+  t.notice = m.noticeLine();
   return t;
 }
 
-// The screen's inputs; the views point into m and texts, which outlive it.
 TableScreen tableScreenOf(const Model& m, const TableTexts& texts) {
   return TableScreen{
       .name = m.welcome.Name,
@@ -39,8 +27,6 @@ TableScreen tableScreenOf(const Model& m, const TableTexts& texts) {
   };
 }
 
-}  // namespace
-
 std::string tableView(const Model& m, int64_t anchor, bool mine, int64_t highlight) {
   return m.state ? tableView(*m.state, anchor, mine, highlight) : std::string();
 }
@@ -54,7 +40,7 @@ std::string seatMine(const Model& m) { return m.state ? seatMine(*m.state) : std
 std::string felt(const Model& m) { return m.state ? felt(*m.state) : std::string(); }
 
 std::string footer(const Model& m) {
-  const TableTexts texts = tableTexts(m, false);
+  const TableTexts texts = tableTexts(m);
   return tableFooter(tableScreenOf(m, texts));
 }
 

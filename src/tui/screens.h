@@ -7,8 +7,21 @@
 #include <string>
 
 #include "tui/model.h"
+#include "tui/table_view.h"
 
 namespace tui {
+
+// The texts of the model that the table screen shows, made once per frame.
+struct TableTexts {
+  std::string amountLine;  // while the amount entry is open
+  std::string toActName;   // while another seat is to act
+  std::string notice;      // the notice line, or empty
+};
+TableTexts tableTexts(const Model& m);
+
+// The table screen's inputs; they point into m and texts, which must outlive
+// them.
+TableScreen tableScreenOf(const Model& m, const TableTexts& texts);
 
 std::string tableView(const Model& m, int64_t anchor, bool mine, int64_t highlight);
 std::string seatSmall(const Model& m, int64_t seat, bool highlight);

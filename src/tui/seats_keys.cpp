@@ -3,6 +3,7 @@
 
 #include "tui/look.h"
 #include "tui/model.h"
+#include "tui/screen_parts.h"
 #include "tui/table_picture.h"
 
 namespace tui {
@@ -35,7 +36,7 @@ std::pair<Model, Cmd> Model::updateSeats(const term::KeyPress& key) const {
     const protocol::SeatView* seat = m.state ? seatAt(*m.state, m.cursor) : nullptr;
     if (seat == nullptr) {
       // No snapshot yet, or one that does not list the seat under the cursor.
-      m.setNotice("Warte auf Tischdaten …", false);
+      m.setNotice(std::string(kNoTableData), false);
     } else if (seat->Occupied) {
       m.setNotice("Platz " + std::to_string(m.cursor) + " ist belegt", true);
     } else if (m.balance < table.MinBuyIn) {

@@ -1,38 +1,22 @@
 #include "tui/seats_view.h"
 
 #include "tui/look.h"
+#include "tui/screen_parts.h"
 #include "tui/table_picture.h"
 
 namespace tui {
 
-std::string ruleLine() {
-  std::string rule;
-  rule.reserve(kPictureWidth * 3);
-  for (int i = 0; i < kPictureWidth; ++i) rule += "─";
-  return " " + faintStyle.Render(rule);
-}
-
 std::string seatsScreen(const SeatsScreen& in) {
-  std::string out = " Angemeldet als " + boldStyle.Render(in.name) + " · Guthaben " +
-                    formatChips(in.balance) + "\n";
+  std::string out = accountLine("Angemeldet als ", in.name, in.balance) + "\n";
   if (in.state != nullptr) {
     out += tableView(*in.state, in.cursor, false, in.cursor) + "\n";
   } else {
-    out += faintStyle.Render(" Warte auf Tischdaten …") + "\n";
+    out += faintStyle.Render(" " + std::string(kNoTableData)) + "\n";
   }
-  out += ruleLine() + "\n";
-  if (in.amountMode) {
-    out += " ";
-    out += in.amountLine;
-    out += "\n";
-  } else {
-    out += faintStyle.Render(" ←/→ Platz wählen · Enter hinsetzen · n Nachschub · q beenden") + "\n";
-  }
-  if (!in.notice.empty()) {
-    out += " ";
-    out += in.notice;
-    out += "\n";
-  }
+  const std::string footer =
+      in.amountMode ? " " + std::string(in.amountLine)
+                    : faintStyle.Render(" ←/→ Platz wählen · Enter hinsetzen · n Nachschub · q beenden");
+  out += screenFoot(footer, in.notice);
   return out;
 }
 

@@ -21,7 +21,4 @@ struct SeatsScreen {
 
 std::string seatsScreen(const SeatsScreen& in);
 
-// The faint rule under the table picture, without its line break.
-std::string ruleLine();
-
 }  // namespace tui

@@ -44,11 +44,14 @@ std::string nameLine(const StateView& state, const SeatView& seat, int64_t numbe
   return line;
 }
 
-std::string stackLine(const StateView& state, const SeatView& seat) {
-  if (broke(state, seat)) return "pleite";
+std::string chips(const SeatView& seat) {
   std::string line = formatChips(seat.Stack);
   if (seat.AllIn) line += " all-in";
   return line;
+}
+
+std::string stackLine(const StateView& state, const SeatView& seat) {
+  return broke(state, seat) ? "pleite" : chips(seat);
 }
 
 std::string cardsText(const StateView& state, const SeatView& seat) {
@@ -65,10 +68,11 @@ std::string cardsText(const StateView& state, const SeatView& seat) {
   return line;
 }
 
-// A box for a seat number the snapshot does not list.
-std::string unknownSeat(int64_t seat, bool highlight) {
+// A box with only the seat number and a word, for a free seat ("frei") and
+// for a seat number the snapshot does not list ("–").
+std::string numberBox(int64_t seat, bool highlight, std::string_view word) {
   auto box = seatBoxStyle.BorderForeground(std::string(highlight ? colorAccent : kEmptySeatBorder));
-  return box.Render(faintStyle.Render("\n" + std::to_string(seat) + " · –\n"));
+  return box.Render(faintStyle.Render("\n" + std::to_string(seat) + " · " + std::string(word) + "\n"));
 }
 
 // A framed box cut into its lines. Every line of a box is equally wide and
@@ -150,11 +154,15 @@ void append(std::string& out, const Block& b, bool first) {
   }
 }
 
+Block smallSeat(const StateView& state, int64_t seat, int64_t highlight) {
+  return block(seatSmall(state, seat, seat == highlight));
+}
+
 std::vector<Block> smallSeats(const StateView& state, std::span<const int64_t> seats,
                               int64_t highlight) {
   std::vector<Block> boxes;
   boxes.reserve(seats.size());
-  for (int64_t seat : seats) boxes.push_back(block(seatSmall(state, seat, seat == highlight)));
+  for (int64_t seat : seats) boxes.push_back(smallSeat(state, seat, highlight));
   return boxes;
 }
 
@@ -183,14 +191,9 @@ Block middleRow(const StateView& state, const ringLayout& ring, int64_t highligh
 
 Block bottomRow(const StateView& state, const ringLayout& ring, bool mine, int64_t highlight) {
   std::vector<Block> boxes;
-  auto small = [&](int64_t seat) { boxes.push_back(block(seatSmall(state, seat, seat == highlight))); };
-  if (!ring.bottom.empty()) small(ring.bottom[0]);
-  if (mine) {
-    boxes.push_back(block(seatMine(state)));
-  } else {
-    small(ring.anchor);
-  }
-  if (ring.bottom.size() > 1) small(ring.bottom[1]);
+  if (!ring.bottom.empty()) boxes.push_back(smallSeat(state, ring.bottom[0], highlight));
+  boxes.push_back(mine ? block(seatMine(state)) : smallSeat(state, ring.anchor, highlight));
+  if (ring.bottom.size() > 1) boxes.push_back(smallSeat(state, ring.bottom[1], highlight));
   Block row = joinSideBySide(term::Align::kEnd, boxes, kGap);
   return centreIn(kPictureWidth, 0, row);
 }
@@ -269,12 +272,8 @@ std::string tableView(const StateView& state, int64_t anchor, bool mine, int64_t
 
 std::string seatSmall(const StateView& state, int64_t seat, bool highlight) {
   const SeatView* s = seatAt(state, seat);
-  if (s == nullptr) return unknownSeat(seat, highlight);
-  if (!s->Occupied) {
-    auto box = seatBoxStyle.BorderForeground(
-        std::string(highlight ? colorAccent : kEmptySeatBorder));
-    return box.Render(faintStyle.Render("\n" + std::to_string(seat) + " · frei\n"));
-  }
+  if (s == nullptr) return numberBox(seat, highlight, "–");
+  if (!s->Occupied) return numberBox(seat, highlight, "frei");
   auto box = highlight ? seatBoxStyle.BorderForeground(std::string(colorAccent)) : seatBoxStyle;
   std::string name = nameLine(state, *s, seat);
   std::string body = "\n" + stackLine(state, *s) + "\n" + cardsText(state, *s);
@@ -291,10 +290,9 @@ std::string seatMine(const StateView& state) {
 
   std::string name = greenStyle.Render(s->Name);
   if (state.You == state.Button) name += " Ⓓ";
-  std::string chips = formatChips(s->Stack);
-  if (s->AllIn) chips += " all-in";
-  if (s->Bet > 0) chips += "  → " + formatChips(s->Bet);
-  std::string first = padRight(name, 28 - term::Width(chips)) + chips;
+  std::string money = chips(*s);
+  if (s->Bet > 0) money += "  → " + formatChips(s->Bet);
+  std::string first = padRight(name, 28 - term::Width(money)) + money;
 
   std::string second;
   auto cards = protocol::Items(s->Cards);

@@ -6,7 +6,7 @@
 #include "term/text.h"
 #include "tui/look.h"
 #include "tui/saturate.h"
-#include "tui/seats_view.h"
+#include "tui/screen_parts.h"
 #include "tui/table_picture.h"
 
 namespace tui {
@@ -47,7 +47,7 @@ std::string turnClock(int64_t seconds) {
 std::string tableFooter(const TableScreen& in) {
   if (in.amountMode) return " " + std::string(in.amountLine);
   if (in.myTurn && in.state != nullptr) return turnFooter(*in.state, in.remaining);
-  std::string status = in.state != nullptr ? statusText(in) : "Warte auf Tischdaten …";
+  std::string status = in.state != nullptr ? statusText(in) : std::string(kNoTableData);
   return " " + faintStyle.Render(status) + "\n " + faintStyle.Render("(L) Aufstehen   (Q) Beenden");
 }
 
@@ -64,18 +64,12 @@ std::string logLine(std::span<const std::string> log, int count) {
 }
 
 std::string tableScreen(const TableScreen& in) {
-  if (in.state == nullptr) return faintStyle.Render("\n Warte auf Tischdaten …\n");
+  if (in.state == nullptr) return faintStyle.Render("\n " + std::string(kNoTableData) + "\n");
   const auto& state = *in.state;
-  std::string out = " " + boldStyle.Render(in.name) + " · Guthaben " + formatChips(in.balance) + "\n";
+  std::string out = accountLine("", in.name, in.balance) + "\n";
   out += tableView(state, state.You, true, state.ToAct) + "\n";
   if (!in.log.empty()) out += logLine(in.log, 4) + "\n";
-  out += ruleLine() + "\n";
-  out += tableFooter(in) + "\n";
-  if (!in.notice.empty()) {
-    out += " ";
-    out += in.notice;
-    out += "\n";
-  }
+  out += screenFoot(tableFooter(in), in.notice);
   return out;
 }
 

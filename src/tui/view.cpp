@@ -4,6 +4,7 @@
 
 #include "tui/login_view.h"
 #include "tui/model.h"
+#include "tui/screens.h"
 #include "tui/seats_view.h"
 #include "tui/splash.h"
 #include "tui/table_view.h"
@@ -44,19 +45,8 @@ std::string Model::viewSeats() const {
 }
 
 std::string Model::viewTable() const {
-  const std::string line = amountMode ? amountLine() : std::string();
-  const std::string toAct = state ? seatName(state->ToAct) : std::string();
-  const std::string notice = noticeLine();
-  return tableScreen({.name = welcome.Name,
-                      .balance = balance,
-                      .state = state.get(),
-                      .log = log,
-                      .myTurn = myTurn,
-                      .remaining = remaining(),
-                      .amountMode = amountMode,
-                      .amountLine = line,
-                      .toActName = toAct,
-                      .notice = notice});
+  const TableTexts texts = tableTexts(*this);
+  return tableScreen(tableScreenOf(*this, texts));
 }
 
 term::View Model::View() const {
