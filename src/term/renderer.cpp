@@ -337,9 +337,10 @@ void Renderer::DrawRow(int r, bool cleared, std::string& out) {
     // Changed cells from x on, and the unchanged gaps between them that are
     // cheaper to write over than to jump (up to the blank end, where EL may
     // take over).
-    x = WriteCells(a, b, x, x < blankFrom ? blankFrom : last + 1, out);
+    const int limit = x < blankFrom ? blankFrom : last + 1;
+    x = WriteCells(a, b, x, limit, out);
     if (x > last) return;
-    if (x == blankFrom) continue;
+    if (x == limit) continue;  // at the blank end
     int y = x;
     while (same(y)) ++y;
     MoveTo(r, y, out);

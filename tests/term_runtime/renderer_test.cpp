@@ -109,6 +109,13 @@ TEST_F(RendererTest, BlankEndOfRowIsErased) {
   EXPECT_EQ(Visible(Frame("a\nx")), Visible("\b "));
 }
 
+// The blank end begins with an unchanged gap that is cheaper to jump than to
+// write over under the current pen, and is too short for an erase.
+TEST_F(RendererTest, BlankEndBehindAGapIsReached) {
+  Frame("\x1b[41mB\x1b[m  XY");
+  EXPECT_EQ(Visible(Frame("\x1b[41mA\x1b[m")), Visible("\r\x1b[41mA\x1b[2C\x1b[m  "));
+}
+
 TEST_F(RendererTest, MinimalPenChanges) {
   Frame("x");
   // Bold red, then bold green: only the colour changes between the two.
