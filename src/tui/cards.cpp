@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "tui/look.h"
+#include "tui/safe_text.h"
 
 namespace tui {
 namespace {
@@ -20,12 +21,14 @@ std::string Join(std::span<const std::string> cards, std::string_view gap, bool 
 }  // namespace
 
 std::string renderCard(std::string_view card) {
-  if (card.size() != 2) return std::string(card);
-  const std::optional<std::string_view> symbol = suitSymbol(card[1]);
-  if (!symbol) return std::string(card);
-  // The rank byte is shown as the character with that value.
-  std::string shown;
-  base::AppendRune(shown, static_cast<unsigned char>(card[0]));
+  const std::optional<std::string_view> symbol =
+      card.size() == 2 ? suitSymbol(card[1]) : std::nullopt;
+  if (!symbol) return safeText(card);
+  // The rank byte is shown as the character with that value (a control
+  // character as U+FFFD).
+  std::string rank;
+  base::AppendRune(rank, static_cast<unsigned char>(card[0]));
+  std::string shown = safeText(rank);
   shown += *symbol;
   const bool red = card[1] == 'h' || card[1] == 'd';
   return (red ? redSuitStyle : blackSuitStyle).Render(shown);

@@ -8,7 +8,8 @@
 namespace tui {
 
 // One card code of two bytes (rank, suit letter), styled; any other code is
-// returned unchanged and unstyled.
+// returned unstyled and otherwise unchanged. Control characters in either
+// come out as U+FFFD (see safeText).
 std::string renderCard(std::string_view card);
 
 // Small form: rendered cards joined by one blank.

@@ -4,6 +4,7 @@
 
 #include "tui/look.h"
 #include "tui/model.h"
+#include "tui/safe_text.h"
 
 namespace tui {
 
@@ -25,7 +26,8 @@ void Model::setNotice(std::string text, bool strong) {
 
 std::string Model::noticeLine() const {
   if (notice.empty() || now() > noticeUntil) return "";
-  return (noticeStrong ? alertStyle : faintStyle).Render(notice);
+  // A notice may carry the server's text (an error's message).
+  return (noticeStrong ? alertStyle : faintStyle).Render(safeText(notice));
 }
 
 std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Conn> newConn,

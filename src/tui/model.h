@@ -106,7 +106,7 @@ struct Model {
   // write as a strong notice.
   void send(uint64_t seq, int64_t hand, const protocol::Message& message);
   void setNotice(std::string text, bool strong);
-  std::string noticeLine() const;  // styled; empty when nothing is to be drawn
+  std::string noticeLine() const;  // styled and made safe; empty when nothing is to be drawn
   std::pair<Model, Cmd> onConnected(std::shared_ptr<client::Conn> conn,
                                     std::optional<base::Error> err) const;
   Cmd connect() const;
@@ -119,7 +119,9 @@ struct Model {
   void appendLog(std::string text);
 
   // ---- narration (narration.cpp) ----
+  // The narration line of a hand event, ready to show; empty for any other message.
   std::string describe(const protocol::Message& message) const;
+  // The name of the player on a seat as the server sent it, or "Platz N".
   std::string seatName(int64_t seat) const;
 
   // ---- the player's own seat and turn ----

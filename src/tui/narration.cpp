@@ -1,4 +1,6 @@
 // One German line of narration per hand event, with players named by seat.
+// The server's texts in it (names, the hand's category) are made safe here,
+// as the line is worded; the narration is drawn as it is.
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -6,6 +8,7 @@
 #include "tui/cards.h"
 #include "tui/look.h"
 #include "tui/model.h"
+#include "tui/safe_text.h"
 #include "tui/table_picture.h"
 
 namespace tui {
@@ -19,13 +22,16 @@ std::string streetWord(std::string_view street) {
   return "";
 }
 
+// How the narration calls the player on a seat.
+std::string who(const Model& m, int64_t seat) { return safeText(m.seatName(seat)); }
+
 std::string acted(const Model& m, const protocol::PlayerActed& a) {
-  const std::string who = m.seatName(a.Seat);
-  if (a.Kind == "bet") return who + " setzt " + formatChips(a.Amount);
-  if (a.Kind == "call") return who + " callt " + formatChips(a.Amount);
-  if (a.Kind == "raise") return who + " erhöht (+" + formatChips(a.Amount) + ")";
-  if (a.Kind == "fold") return who + " foldet";
-  if (a.Kind == "check") return who + " checkt";
+  const std::string name = who(m, a.Seat);
+  if (a.Kind == "bet") return name + " setzt " + formatChips(a.Amount);
+  if (a.Kind == "call") return name + " callt " + formatChips(a.Amount);
+  if (a.Kind == "raise") return name + " erhöht (+" + formatChips(a.Amount) + ")";
+  if (a.Kind == "fold") return name + " foldet";
+  if (a.Kind == "check") return name + " checkt";
   return "";
 }
 
@@ -45,19 +51,19 @@ std::string Model::describe(const protocol::Message& message) const {
       [&](const auto& msg) -> std::string {
         using T = std::decay_t<decltype(msg)>;
         if constexpr (std::is_same_v<T, protocol::HandStarted>) {
-          return "Hand " + std::to_string(msg.Hand) + " beginnt, Button bei " + seatName(msg.Button);
+          return "Hand " + std::to_string(msg.Hand) + " beginnt, Button bei " + who(*this, msg.Button);
         } else if constexpr (std::is_same_v<T, protocol::PlayerActed>) {
           return acted(*this, msg);
         } else if constexpr (std::is_same_v<T, protocol::Street>) {
           return streetWord(msg.Street) + ": " + cardsLine(protocol::Items(msg.Board));
         } else if constexpr (std::is_same_v<T, protocol::Showdown>) {
-          return seatName(msg.Seat) + " zeigt " + cardsLine(protocol::Items(msg.Cards)) + " – " +
-                 msg.Category;
+          return who(*this, msg.Seat) + " zeigt " + cardsLine(protocol::Items(msg.Cards)) + " – " +
+                 safeText(msg.Category);
         } else if constexpr (std::is_same_v<T, protocol::HandEnded>) {
           std::string out;
           for (const protocol::Winner& w : protocol::Items(msg.Winners)) {
             if (!out.empty()) out += ", ";
-            out += seatName(w.Seat) + " gewinnt " + formatChips(w.Amount);
+            out += who(*this, w.Seat) + " gewinnt " + formatChips(w.Amount);
           }
           return out;
         } else {

@@ -1,6 +1,7 @@
 #include "tui/screen_parts.h"
 
 #include "tui/look.h"
+#include "tui/safe_text.h"
 #include "tui/table_picture.h"
 
 namespace tui {
@@ -8,7 +9,7 @@ namespace tui {
 std::string accountLine(std::string_view prefix, std::string_view name, int64_t balance) {
   std::string out = " ";
   out += prefix;
-  out += boldStyle.Render(name);
+  out += boldStyle.Render(safeText(name));
   out += " · Guthaben ";
   out += formatChips(balance);
   return out;

@@ -10,7 +10,7 @@
 namespace tui {
 
 struct SeatsScreen {
-  std::string_view name{};                    // the account name
+  std::string_view name{};                    // the account name as the server sent it
   int64_t balance = 0;
   const protocol::StateView* state = nullptr;  // the latest snapshot, or none
   int64_t cursor = 0;

@@ -9,6 +9,7 @@
 #include "term/text.h"
 #include "tui/cards.h"
 #include "tui/look.h"
+#include "tui/safe_text.h"
 
 namespace tui {
 namespace {
@@ -20,7 +21,9 @@ constexpr int kSideWidth = 18;
 constexpr int kFeltAreaWidth = 60;
 constexpr int kGap = 2;  // blanks between neighbouring boxes
 constexpr std::string_view kEmptySeatBorder = "240";  // dark grey
-constexpr size_t kNameLength = 9;  // characters (grapheme clusters) of a name in a small box
+// Characters (grapheme clusters) of a name in a small box, counted after
+// control characters have been replaced.
+constexpr size_t kNameLength = 9;
 
 // The first n grapheme clusters of text.
 std::string firstClusters(std::string_view text, size_t n) {
@@ -38,7 +41,7 @@ bool broke(const StateView& state, const SeatView& seat) {
 }
 
 std::string nameLine(const StateView& state, const SeatView& seat, int64_t number) {
-  std::string line = firstClusters(seat.Name, kNameLength);
+  std::string line = firstClusters(safeText(seat.Name), kNameLength);
   if (number == state.Button) line += " Ⓓ";
   if (seat.Away) line += " abw.";
   return line;
@@ -288,7 +291,7 @@ std::string seatMine(const StateView& state) {
   const SeatView* s = seatAt(state, state.You);
   if (s == nullptr) return box.Render("\n" + faintStyle.Render("     – nicht in der Hand –") + "\n");
 
-  std::string name = greenStyle.Render(s->Name);
+  std::string name = greenStyle.Render(safeText(s->Name));
   if (state.You == state.Button) name += " Ⓓ";
   std::string money = chips(*s);
   if (s->Bet > 0) money += "  → " + formatChips(s->Bet);

@@ -5,6 +5,7 @@
 
 #include "term/text.h"
 #include "tui/look.h"
+#include "tui/safe_text.h"
 #include "tui/saturate.h"
 #include "tui/screen_parts.h"
 #include "tui/table_picture.h"
@@ -19,7 +20,7 @@ std::string statusText(const TableScreen& in) {
   if (state.Street == "waiting") return "Warte auf Spieler …";
   if (state.Street == "complete") return "Nächste Hand beginnt gleich …";
   if (state.ToAct < 0) return "Karten werden ausgeteilt …";
-  return "Warte auf " + std::string(in.toActName) + " …";
+  return "Warte auf " + safeText(in.toActName) + " …";
 }
 
 std::string turnFooter(const protocol::StateView& state, int64_t remaining) {

@@ -24,6 +24,10 @@ TEST(RenderCard, RankAndSymbolInTheSuitColour) {
       {"Td", "\x1b[38;5;196mT♦\x1b[0m"},
       {"2c", "\x1b[38;5;255m2♣\x1b[0m"},
       {"\xE9h", "\x1b[38;5;196m\xC3\xA9♥\x1b[0m"},  // the rank byte as a character
+      // A rank byte that is a control character as a character: replaced.
+      {"\x1bh", "\x1b[38;5;196m\uFFFD♥\x1b[0m"},
+      {"\x9b" "d", "\x1b[38;5;196m\uFFFD♦\x1b[0m"},
+      {"\x7fs", "\x1b[38;5;255m\uFFFD♠\x1b[0m"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.card));
@@ -37,6 +41,10 @@ TEST(RenderCard, MalformedCodesAreShownAsReceived) {
     SCOPED_TRACE(code);
     EXPECT_EQ(renderCard(code), code);
   }
+  // Control characters in them are replaced.
+  EXPECT_EQ(renderCard("\x1b[2J"), "\uFFFD[2J");
+  EXPECT_EQ(renderCard("A\n"), "A\uFFFD");
+  EXPECT_EQ(renderCard("\xc2\x9b"), "\uFFFD");
 }
 
 TEST(CardLines, SmallAndLargeForms) {

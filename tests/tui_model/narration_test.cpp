@@ -73,6 +73,36 @@ TEST(Narration, Wording) {
   }
 }
 
+// The server's texts in a line have their control characters replaced, so a
+// line of narration stays one line and carries no escape of the server.
+TEST(Narration, ControlCharactersInNamesAndTheCategory) {
+  tui::Model m = withTable();
+  auto s = *m.state;
+  (*s.Seats)[2].Name = "Jörg\n\x1b[2J";
+  m.state = std::make_shared<const protocol::StateView>(s);
+  struct Case {
+    const char* what;
+    Message message;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"hand start", protocol::HandStarted{.Hand = 5, .Button = 2},
+       "Hand 5 beginnt, Button bei Jörg\uFFFD\uFFFD[2J"},
+      {"action", protocol::PlayerActed{.Seat = 2, .Kind = "check", .Amount = 0},
+       "Jörg\uFFFD\uFFFD[2J checkt"},
+      {"showdown", protocol::Showdown{.Seat = 0, .Cards = std::nullopt, .Category = "Straße\r\xc2\x9b" "5m"},
+       "p0 zeigt  – Straße\uFFFD\uFFFD5m"},
+      {"winner", protocol::HandEnded{.Winners = std::vector<protocol::Winner>{{2, 40}}},
+       "Jörg\uFFFD\uFFFD[2J gewinnt 40"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(m.describe(c.message), c.text);
+  }
+  // The name itself is kept as it came; it is made safe where it is shown.
+  EXPECT_EQ(m.seatName(2), "Jörg\n\x1b[2J");
+}
+
 TEST(Narration, WithoutSnapshotSeatsAreNamedByNumber) {
   const tui::Model m;
   EXPECT_EQ(m.describe(protocol::PlayerActed{.Seat = 4, .Kind = "check", .Amount = 0}),
