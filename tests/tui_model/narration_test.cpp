@@ -12,11 +12,13 @@ namespace {
 
 using protocol::Message;
 
-// p0..p2 sit at seats 0 to 2; seat 3 is empty, seat 4 occupied without a name.
+// p0..p2 sit at seats 0 to 2; seat 3 is empty, seat 4 occupied without a
+// name, seat 5 by a name with a line break and an escape sequence in it.
 tui::Model withTable() {
   tui::Model m;
-  auto s = tui_test::snapshot("flop", 0, 1, {0, 1, 2, 4});
+  auto s = tui_test::snapshot("flop", 0, 1, {0, 1, 2, 4, 5});
   (*s.Seats)[4].Name = "";
+  (*s.Seats)[5].Name = "Jörg\n\x1b[2J";
   m.state = std::make_shared<const protocol::StateView>(s);
   return m;
 }
@@ -63,6 +65,17 @@ TEST(Narration, Wording) {
       {"two winners in the order given",
        protocol::HandEnded{.Winners = std::vector<protocol::Winner>{{2, 1500}, {0, 300}}},
        "p2 gewinnt 1.500, p0 gewinnt 300"},
+      // The server's texts have their control characters replaced, so a line
+      // stays one line and carries no escape of the server.
+      {"a name with controls at the button", protocol::HandStarted{.Hand = 5, .Button = 5},
+       "Hand 5 beginnt, Button bei Jörg\uFFFD\uFFFD[2J"},
+      {"a name with controls acting", protocol::PlayerActed{.Seat = 5, .Kind = "check", .Amount = 0},
+       "Jörg\uFFFD\uFFFD[2J checkt"},
+      {"a category with controls",
+       protocol::Showdown{.Seat = 0, .Cards = std::nullopt, .Category = "Straße\r\xc2\x9b" "5m"},
+       "p0 zeigt  – Straße\uFFFD\uFFFD5m"},
+      {"a name with controls winning", protocol::HandEnded{.Winners = std::vector<protocol::Winner>{{5, 40}}},
+       "Jörg\uFFFD\uFFFD[2J gewinnt 40"},
       {"no winners", protocol::HandEnded{.Winners = std::nullopt}, ""},
       {"not a hand event", protocol::Account{.Balance = 5}, ""},
   };
@@ -71,36 +84,8 @@ TEST(Narration, Wording) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(m.describe(c.message), c.text);
   }
-}
-
-// The server's texts in a line have their control characters replaced, so a
-// line of narration stays one line and carries no escape of the server.
-TEST(Narration, ControlCharactersInNamesAndTheCategory) {
-  tui::Model m = withTable();
-  auto s = *m.state;
-  (*s.Seats)[2].Name = "Jörg\n\x1b[2J";
-  m.state = std::make_shared<const protocol::StateView>(s);
-  struct Case {
-    const char* what;
-    Message message;
-    std::string text;
-  };
-  const Case kCases[] = {
-      {"hand start", protocol::HandStarted{.Hand = 5, .Button = 2},
-       "Hand 5 beginnt, Button bei Jörg\uFFFD\uFFFD[2J"},
-      {"action", protocol::PlayerActed{.Seat = 2, .Kind = "check", .Amount = 0},
-       "Jörg\uFFFD\uFFFD[2J checkt"},
-      {"showdown", protocol::Showdown{.Seat = 0, .Cards = std::nullopt, .Category = "Straße\r\xc2\x9b" "5m"},
-       "p0 zeigt  – Straße\uFFFD\uFFFD5m"},
-      {"winner", protocol::HandEnded{.Winners = std::vector<protocol::Winner>{{2, 40}}},
-       "Jörg\uFFFD\uFFFD[2J gewinnt 40"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(m.describe(c.message), c.text);
-  }
   // The name itself is kept as it came; it is made safe where it is shown.
-  EXPECT_EQ(m.seatName(2), "Jörg\n\x1b[2J");
+  EXPECT_EQ(m.seatName(5), "Jörg\n\x1b[2J");
 }
 
 TEST(Narration, WithoutSnapshotSeatsAreNamedByNumber) {

@@ -63,25 +63,27 @@ TEST(TableKeys, EachPressSendsAgain) {
 }
 
 TEST(TableKeys, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
-  {
+  struct Case {
+    int64_t current;
+    const char* idle;  // the key that does nothing at this current bet
+    const char* key;   // the key that opens the entry
+    const char* kind;
+    const char* preset;
+  };
+  const Case kCases[] = {
+      {0, "r", "b", "bet", "20"},       // no bet stands: the big blind
+      {100, "b", "r", "raise", "140"},  // a bet stands: the current bet and the minimum raise
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind);
     Driver d;
-    turn(d, 0, 0);
-    d.press("r");  // no bet stands: nothing
+    turn(d, c.current, 0);
+    d.press(c.idle);
     EXPECT_FALSE(d.m.amountMode);
-    d.press("b");
+    d.press(c.key);
     ASSERT_TRUE(d.m.amountMode);
-    EXPECT_EQ(d.m.amountKind, "bet");
-    EXPECT_EQ(d.m.amount.value, "20");
-  }
-  {
-    Driver d;
-    turn(d, 100, 0);
-    d.press("b");  // a bet stands: nothing
-    EXPECT_FALSE(d.m.amountMode);
-    d.press("r");
-    ASSERT_TRUE(d.m.amountMode);
-    EXPECT_EQ(d.m.amountKind, "raise");
-    EXPECT_EQ(d.m.amount.value, "140");
+    EXPECT_EQ(d.m.amountKind, c.kind);
+    EXPECT_EQ(d.m.amount.value, c.preset);
     EXPECT_FALSE(d.server->anythingSent());
   }
 }

@@ -12,6 +12,7 @@
 #include "tui/safe_text.h"
 #include "tui/seats_view.h"
 #include "tui/table_picture.h"
+#include "tui_screens/screen_text.h"
 
 namespace tui {
 namespace {
@@ -89,13 +90,6 @@ bool onlyOwnControls(std::string_view view) {
   return true;
 }
 
-std::vector<std::string> plain(std::string_view styled) {
-  const std::string text = term::Strip(styled);
-  std::vector<std::string> out;
-  for (std::string_view line : term::SplitLines(text)) out.emplace_back(line);
-  return out;
-}
-
 // Seat 0 is the player's, seat 1 is to act; both carry the name. The cards
 // of seat 1 have an ESC as the rank and a C1 control as the whole code.
 StateView table(const std::string& name) {
@@ -105,15 +99,12 @@ StateView table(const std::string& name) {
   s.You = 0;
   s.ToAct = 1;
   s.Button = 3;
-  SeatView me;
-  me.Occupied = true;
-  me.Name = name;
-  me.Stack = 900;
+  SeatView me = player(name, 900);
   me.InHand = true;
   me.Cards = {{"Ah", "Kd"}};
   SeatView other = me;
   other.Cards = {{"\x1bh", "\xc2\x9b"}};
-  s.Seats = std::vector<SeatView>{me, other, SeatView{}, SeatView{}};
+  s.Seats = std::vector<SeatView>{me, other, freeSeat(), freeSeat()};
   return s;
 }
 
@@ -126,7 +117,7 @@ TEST(ServerTexts, SeatBoxesKeepTheirSize) {
     const std::string small = seatSmall(s, 1, true);
     EXPECT_EQ(small, seatSmall(safe, 1, true));
     EXPECT_TRUE(onlyOwnControls(small));
-    const auto lines = plain(small);
+    const auto lines = plainLines(small);
     ASSERT_EQ(lines.size(), 5u);
     for (const auto& line : lines) EXPECT_EQ(term::Width(line), 16) << line;
     EXPECT_EQ(lines[3], "│ \uFFFD♥ \uFFFD         │");
@@ -134,14 +125,14 @@ TEST(ServerTexts, SeatBoxesKeepTheirSize) {
     const std::string mine = seatMine(s);
     EXPECT_EQ(mine, seatMine(safe));
     EXPECT_TRUE(onlyOwnControls(mine));
-    const auto own = plain(mine);
+    const auto own = plainLines(mine);
     ASSERT_EQ(own.size(), 5u);
     for (const auto& line : own) EXPECT_EQ(term::Width(line), 32) << line;
 
     EXPECT_EQ(tableView(s, 0, true, 1), tableView(safe, 0, true, 1));
   }
   // The name of a small box is cut after the replacement.
-  EXPECT_EQ(plain(seatSmall(table("\r\n\r\n\r\n\r\n\r\nX"), 1, false))[1],
+  EXPECT_EQ(plainLines(seatSmall(table("\r\n\r\n\r\n\r\n\r\nX"), 1, false))[1],
             "│ \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD    │");
 }
 
@@ -179,8 +170,8 @@ TEST(ServerTexts, ScreensShowThemOnTheirLines) {
       const std::string view = everywhere(c.text, w.screen).View().content;
       EXPECT_EQ(view, everywhere(c.safe, w.screen).View().content);
       EXPECT_TRUE(onlyOwnControls(view));
-      const auto lines = plain(view);
-      EXPECT_EQ(lines.size(), plain(harmless).size());
+      const auto lines = plainLines(view);
+      EXPECT_EQ(lines.size(), plainLines(harmless).size());
       ASSERT_GE(lines.size(), 2u);
       EXPECT_EQ(lines[lines.size() - 2], w.indent + c.safe);  // the notice, before the final line break
     }
@@ -189,10 +180,10 @@ TEST(ServerTexts, ScreensShowThemOnTheirLines) {
 
 TEST(ServerTexts, HeadersAndTheWaitingLine) {
   const Hostile& c = kHostile[0];
-  EXPECT_EQ(plain(seatsScreen({.name = c.text, .balance = 5}))[0],
+  EXPECT_EQ(plainLines(seatsScreen({.name = c.text, .balance = 5}))[0],
             " Angemeldet als " + c.safe + " · Guthaben 5");
   const Model m = everywhere(c.text, screenTable);
-  const auto lines = plain(m.View().content);
+  const auto lines = plainLines(m.View().content);
   EXPECT_EQ(lines[0], " " + c.safe + " · Guthaben 1.000");
   EXPECT_EQ(lines[lines.size() - 4], " Warte auf " + c.safe + " …");
   EXPECT_EQ(lines[lines.size() - 6],
