@@ -13,29 +13,14 @@ namespace {
 
 using tui_test::Driver;
 using tui_test::snapshot;
+using tui_test::Turn;
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-struct Turn {
-  int64_t current = 300;
-  int64_t minRaise = 100;
-  int64_t stack = 1000;
-  int64_t bet = 0;
-  int64_t pot = 0;
-};
-
 // Seated at seat 1 with the turn, then "b" or "r" opens the entry.
 void open(Driver& d, const Turn& t, const char* k) {
-  d.welcomed();
-  protocol::StateView s = snapshot("turn", 1, 1);
-  s.CurrentBet = t.current;
-  s.MinRaise = t.minRaise;
-  s.Pot = t.pot;
-  (*s.Seats)[1].Stack = t.stack;
-  (*s.Seats)[1].Bet = t.bet;
-  d.serve(s, 30, 9);
-  ASSERT_TRUE(d.m.myTurn);
+  ASSERT_NO_FATAL_FAILURE(tui_test::takeTurn(d, t, 30, 9));
   d.press(k);
   ASSERT_TRUE(d.m.amountMode);
 }

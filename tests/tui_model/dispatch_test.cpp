@@ -116,11 +116,7 @@ TEST(Dispatch, EmptyFormStartsNoConnection) {
 
 TEST(Dispatch, LoginIsSentOnceTheConnectionStands) {
   Driver d;
-  d.press("enter");
-  d.type("ann");
-  d.press("tab");
-  d.type("pw");
-  d.press("enter");
+  d.submitForm();
   EXPECT_EQ(d.m.notice, "Verbinde …");
   EXPECT_FALSE(d.m.noticeStrong);
   ASSERT_EQ(d.last.runs.size(), 1u);  // the dial
@@ -199,11 +195,7 @@ TEST(Dispatch, DialErrorThenASecondSubmitSendsTheSecondMessage) {
 
 TEST(Dispatch, ASubmitWhileDiallingOnlyReplacesTheWaitingMessage) {
   Driver d;
-  d.press("enter");
-  d.type("ann");
-  d.press("tab");
-  d.type("pw");
-  d.press("enter");
+  d.submitForm();
   d.type("2");
   d.press("enter");
   EXPECT_TRUE(d.last.runs.empty());  // no second dial

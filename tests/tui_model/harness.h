@@ -204,14 +204,20 @@ class Driver {
     runPending();
   }
 
-  // Leaves the splash, fills in the form and connects; the server reads the login.
-  void logIn(std::string_view name = "ann", std::string_view password = "pw") {
-    if (!server) server = std::make_unique<FakeServer>();
+  // Leaves the splash, fills in the form and submits it; the dial it starts
+  // waits in pending.
+  void submitForm(std::string_view name = "ann", std::string_view password = "pw") {
     press("enter");  // leaves the splash
     type(name);
     press("tab");
     type(password);
     press("enter");
+  }
+
+  // Leaves the splash, fills in the form and connects; the server reads the login.
+  void logIn(std::string_view name = "ann", std::string_view password = "pw") {
+    if (!server) server = std::make_unique<FakeServer>();
+    submitForm(name, password);
     runPending();  // the dial
   }
 
@@ -263,6 +269,30 @@ inline protocol::StateView snapshot(std::string street, int64_t you, int64_t toA
     seat.InHand = true;
   }
   return s;
+}
+
+// The numbers of a snapshot in which the player on seat 1 has the turn.
+struct Turn {
+  int64_t current = 300;  // the current bet
+  int64_t minRaise = 100;
+  int64_t stack = 1000;   // the player's
+  int64_t bet = 0;        // the player's
+  int64_t pot = 0;
+};
+
+// Welcomed, then seated at seat 1 of a snapshot stamped seq and hand in which
+// the player has the turn.
+inline void takeTurn(Driver& d, const Turn& t, uint64_t seq, int64_t hand) {
+  d.welcomed();
+  protocol::StateView s = snapshot("turn", 1, 1);
+  s.CurrentBet = t.current;
+  s.MinRaise = t.minRaise;
+  s.Pot = t.pot;
+  (*s.Seats)[1].Stack = t.stack;
+  (*s.Seats)[1].Bet = t.bet;
+  d.serve(s, seq, hand);
+  ASSERT_EQ(d.m.screen, tui::screenTable);
+  ASSERT_TRUE(d.m.myTurn);
 }
 
 }  // namespace tui_test

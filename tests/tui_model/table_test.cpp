@@ -13,16 +13,9 @@ constexpr uint64_t kSeq = 12;
 constexpr int64_t kHand = 3;
 
 // Seated at seat 1 with the turn: stack 1000, own bet `bet`, current bet
-// `current`, minimum raise 40.
+// `current`, minimum raise 100.
 void turn(Driver& d, int64_t current, int64_t bet) {
-  d.welcomed();
-  protocol::StateView s = snapshot("flop", 1, 1);
-  s.CurrentBet = current;
-  s.MinRaise = 40;
-  (*s.Seats)[1].Bet = bet;
-  d.serve(s, kSeq, kHand);
-  ASSERT_EQ(d.m.screen, tui::screenTable);
-  ASSERT_TRUE(d.m.myTurn);
+  ASSERT_NO_FATAL_FAILURE(tui_test::takeTurn(d, {.current = current, .bet = bet}, kSeq, kHand));
 }
 
 TEST(TableKeys, ActionKeys) {
@@ -72,7 +65,7 @@ TEST(TableKeys, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
   };
   const Case kCases[] = {
       {0, "r", "b", "bet", "20"},       // no bet stands: the big blind
-      {100, "b", "r", "raise", "140"},  // a bet stands: the current bet and the minimum raise
+      {100, "b", "r", "raise", "200"},  // a bet stands: the current bet and the minimum raise
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.kind);
