@@ -13,19 +13,16 @@
 #include "client/conn.h"
 #include "client/peer.h"
 #include "client/wait_gone.h"
+#include "client/wire.h"
 
 namespace client {
 namespace {
 
 using client_test::Peer;
+using client_test::account;
+using client_test::kPing;
+using client_test::kPong;
 using namespace std::chrono_literals;
-
-constexpr std::string_view kPong = R"({"t":"pong","d":{}})";
-constexpr std::string_view kPing = "{\"t\":\"ping\",\"d\":{}}\n";
-
-std::string account(int balance) {
-  return R"({"t":"account","d":{"balance":)" + std::to_string(balance) + "}}\n";
-}
 
 // An "error" line of exactly `size` bytes before its line end.
 std::string errorLineOfSize(size_t size) {

@@ -15,25 +15,22 @@
 #include "client/tls.h"
 #include "client/tls_server.h"
 #include "client/wait_gone.h"
+#include "client/wire.h"
 #include "support/loopback.h"
 #include "support/run.h"
 
 namespace client {
 namespace {
 
+using client_test::account;
 using client_test::Certificate;
+using client_test::kPing;
+using client_test::kPong;
 using client_test::TlsPeer;
 using client_test::TlsServer;
 using test_support::SilentListener;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr std::string_view kPong = R"({"t":"pong","d":{}})";
-constexpr std::string_view kPing = "{\"t\":\"ping\",\"d\":{}}\n";
-
-std::string account(int balance) {
-  return R"({"t":"account","d":{"balance":)" + std::to_string(balance) + "}}\n";
-}
 
 int64_t balanceOf(const std::optional<Incoming>& item) {
   const auto* a = item ? std::get_if<protocol::Account>(&item->Msg) : nullptr;

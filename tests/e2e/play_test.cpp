@@ -13,8 +13,8 @@
 
 #include "e2e_support/tmux.h"
 #include "peer/script_peer.h"
-#include "protocol/codec.h"
 #include "protocol/messages.h"
+#include "support/lines.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ using e2e::Tmux;
 using protocol::SeatView;
 using protocol::StateView;
 using test_peer::ScriptPeer;
+using test_support::ServerLine;
 
 constexpr auto kWait = 10s;  // a loaded machine can be slow; nothing here waits this long when it works
 
@@ -73,12 +74,6 @@ StateView turn() {
   bob.Bet = 20;
   bob.InHand = true;
   return s;
-}
-
-std::string line(uint64_t seq, int64_t hand, const protocol::Message& m) {
-  std::string l = protocol::EncodeLine(seq, hand, m);
-  l.pop_back();
-  return l;
 }
 
 class PlayTest : public ::testing::Test {
@@ -131,14 +126,14 @@ class PlayTest : public ::testing::Test {
     PeerSends(kWelcome);
     See(" Angemeldet als maria · Guthaben 5.000");
     See(" Warte auf Tischdaten …");
-    PeerSends(line(1, 0, table(false)));
+    PeerSends(ServerLine(1, 0, table(false)));
     See("0 · frei");
     Keys({"Enter"});
     See("Einkauf: 2000▏");
     Keys({"Enter"});
     PeerGets(R"({"t":"sit","d":{"seat":0,"buyIn":2000}})");
     PeerSends(R"({"t":"account","d":{"balance":3000}})");
-    PeerSends(line(2, 0, table(true)));
+    PeerSends(ServerLine(2, 0, table(true)));
     See(" maria · Guthaben 3.000");
     See("Warte auf Spieler …");
   }
@@ -180,7 +175,7 @@ TEST_F(PlayTest, AHandAtTheTable) {
   ASSERT_NO_FATAL_FAILURE(SitDown());
 
   // The turn: the footer announces it, the clock counts down.
-  PeerSends(line(5, 1, turn()));
+  PeerSends(ServerLine(5, 1, turn()));
   See("Du bist am Zug");
   See(" (F)old   (C)all 10   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
   const int first = Clock();

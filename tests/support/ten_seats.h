@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/codec.h"
 #include "protocol/messages.h"
+#include "support/lines.h"
 
 namespace test_support {
 
@@ -50,9 +50,7 @@ inline protocol::StateView TenSeatState() {
 // line break, as the connection's reader hands lines over.
 inline std::string TenSeatStateLine() {
   const protocol::StateView s = TenSeatState();
-  std::string line = protocol::EncodeLine(901234, s.HandID, s);
-  line.pop_back();
-  return line;
+  return ServerLine(901234, s.HandID, s);
 }
 
 }  // namespace test_support

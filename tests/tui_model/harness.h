@@ -66,9 +66,7 @@ class FakeServer {
 
   // Writes one message as the server stamps it.
   void write(const protocol::Message& message, uint64_t seq = 0, int64_t hand = 0) {
-    std::string line = protocol::EncodeLine(seq, hand, message);
-    line.pop_back();
-    write(line);
+    write(test_support::ServerLine(seq, hand, message));
   }
 
   // The next line the client sent, without its newline; "<nothing>" when none
