@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "base/utf8.h"
@@ -21,32 +22,49 @@ constexpr unsigned char kBel = 0x07;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr size_t kMaxClusterBytes = 255;  // a cell's size field
 
-// What a blank shows of its pen: the background, and the foreground only
-// where underline, strike-through or reverse video draw with it.
-Pen BlankPen(const Pen& p) {
-  Pen b;
-  b.bg = p.bg;
-  b.attrs = p.attrs & (kUnderline | kReverse | kStrike);
-  if (b.attrs != 0) b.fg = p.fg;
-  return b;
-}
-
-// Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to pen.
-size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, SgrCache& sgr, Pen& pen) {
+// Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to
+// pen. `ahead` bytes after v may be read too (the rest of the view).
+size_t SkipEscape(std::string_view v, size_t ahead, size_t i, ColorProfile profile, SgrCache& sgr, Pen& pen) {
   const size_t n = v.size();
   if (i + 1 >= n) return n;
   const char b = v[i + 1];
   if (b == '[') {
-    size_t j = i + 2;
-    while (j < n && v[j] >= 0x30 && v[j] <= 0x3F) ++j;
+    const size_t start = i + 2;
+    size_t j = start;
+    // The parameter bytes (0x30–0x3F, the high nibble 3) are looked at a word
+    // at a time while eight more can be read; those words are the SGR key.
+    // (A row's bytes are followed by its "\n", which ends them.)
+    SgrKey key;
+    bool keyed = false;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (size_t w = 0; w < SgrKey::kWords && j + 8 <= n + ahead; ++w) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + j, 8);
+        const uint64_t other = (word ^ 0x3030303030303030ull) & 0xF0F0F0F0F0F0F0F0ull;
+        if (other != 0) {
+          const int bits = std::countr_zero(other) & ~7;  // the parameter bytes' bits
+          key.words[w] = bits == 0 ? 0 : word & (~uint64_t{0} >> (64 - bits));
+          j += static_cast<size_t>(bits / 8);
+          keyed = true;
+          break;
+        }
+        key.words[w] = word;
+        j += 8;
+      }
+    }
+    if (!keyed) {
+      while (j < n && (v[j] & 0xF0) == 0x30) ++j;
+    }
     const size_t paramsEnd = j;
     while (j < n && v[j] >= 0x20 && v[j] <= 0x2F) ++j;
     if (j >= n) return n;
     const auto f = static_cast<unsigned char>(v[j]);
     if (f < 0x40 || f > 0x7E) return j;
-    const std::string_view params = v.substr(i + 2, paramsEnd - (i + 2));
+    const std::string_view params = v.substr(start, paramsEnd - start);
     const bool isPrivate = !params.empty() && params[0] >= '<';
-    if (f == 'm' && paramsEnd == j && !isPrivate) sgr.Lookup(params, profile).Apply(pen);
+    if (f == 'm' && paramsEnd == j && !isPrivate) {
+      (keyed ? sgr.Lookup(key, params, profile) : sgr.Lookup(params, profile)).Apply(pen);
+    }
     return j + 1;
   }
   if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
@@ -57,6 +75,19 @@ size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, SgrCache& 
     return n;
   }
   return i + 2;
+}
+
+bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
+// Whether v[i] starts a box drawing or block element character (U+2500 to
+// U+259F: E2 94 80 to E2 96 9F), of which frames and pictures are made: one
+// cell wide, and no rules join them to what follows but for extending
+// characters such as combining marks (all of them 0x80 or more).
+bool BoxOrBlockAt(std::string_view v, size_t i) {
+  if (i + 3 > v.size() || static_cast<unsigned char>(v[i]) != 0xE2) return false;
+  const auto b1 = static_cast<unsigned char>(v[i + 1]);
+  const auto b2 = static_cast<unsigned char>(v[i + 2]);
+  return (b1 == 0x94 || b1 == 0x95 || (b1 == 0x96 && b2 < 0xA0)) && (b2 & 0xC0) == 0x80;
 }
 
 // The code point at v[i], a byte of 0x80 or more: three-byte characters (box
@@ -118,13 +149,16 @@ struct RowParse {
   bool usedText = false;
 };
 
-RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells, int W,
-                  std::string& text) {
+RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells,
+                  int W, std::string& text) {
   RowParse result;
   int col = 0;
   // Cells are written whole (no partial stores), then their cluster bytes.
-  Cell blank{0, 0, 1, BlankPen(pen), 0};
-  Cell narrow{0, 1, 1, pen, 0};
+  // The cells of a one-byte character and of a blank with the current pen,
+  // indexed by whether the byte is a blank (an array, so that the compiler
+  // keeps them whole in memory rather than field by field).
+  Cell plain[2] = {{0, 1, 1, pen, 0}, {0, 0, 1, BlankPen(pen), 0}};
+  const Cell& blank = plain[1];
   const auto putBlank = [&] {
     if (col < W) cells[col] = blank;
     ++col;
@@ -156,24 +190,47 @@ RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen p
   const size_t n = v.size();
   size_t i = 0;
   while (i < n) {
-    const auto c = static_cast<unsigned char>(v[i]);
-    if (c >= 0x20 && c < 0x7F && (i + 1 == n || static_cast<unsigned char>(v[i + 1]) < 0x80)) {
-      // ASCII followed by ASCII: a cluster of its own.
-      if (c == ' ') {
-        putBlank();
-      } else if (col < W) {
-        Cell& cell = cells[col];
-        cell = narrow;
-        std::memcpy(&cell.data, &v[i], 1);
-        ++col;
+    // A run of printable ASCII and box drawing: each character a cluster of
+    // its own, one cell wide.
+    size_t j = i;
+    size_t last = i;  // where the last character of the run starts
+    int lastCol = col;
+    while (j < n) {
+      const auto b = static_cast<unsigned char>(v[j]);
+      const size_t size = IsPrintableAscii(v[j]) ? 1 : BoxOrBlockAt(v, j) ? 3 : 0;
+      if (size == 0) break;
+      if (col < W) {
+        Cell* cell = cells + col;
+        const bool space = b == ' ';
+        *cell = plain[space];
+        if (size == 1) {
+          const char first = space ? '\0' : v[j];
+          std::memcpy(&cell->data, &first, 1);
+        } else {
+          cell->size = 3;
+          std::memcpy(&cell->data, &v[j], 3);
+        }
       }
-      ++i;
+      last = j;
+      lastCol = col;
+      ++col;
+      j += size;
+    }
+    // A byte of 0x80 or more after it may extend the last character (a
+    // combining mark does): that one is left to the general case.
+    if (j < n && static_cast<unsigned char>(v[j]) >= 0x80 && j > i) {
+      j = last;
+      col = lastCol;
+    }
+    if (j > i) {
+      i = j;
       continue;
     }
+    const auto c = static_cast<unsigned char>(v[i]);
     if (c == kEsc) {
-      i = SkipEscape(v, i, profile, sgr, pen);
-      blank.pen = BlankPen(pen);
-      narrow.pen = pen;
+      i = SkipEscape(v, ahead, i, profile, sgr, pen);
+      plain[0].pen = pen;
+      plain[1].pen = BlankPen(pen);
       continue;
     }
     if (c < 0x20 || c == 0x7F) {
@@ -279,7 +336,7 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
       info.usedText = false;
       info.same = true;
     } else {
-      const RowParse parsed = ParseRow(bytes, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
+      const RowParse parsed = ParseRow(bytes, n - end, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
       pen = parsed.pen;
       info.usedText = parsed.usedText;
     }

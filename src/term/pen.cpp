@@ -12,11 +12,11 @@ CellColor Degrade(CellColor c, ColorProfile profile) {
     case ColorProfile::kNone:
       return {};
     case ColorProfile::kAnsi16:
-      if (c.kind == CellColor::kPalette && c.v0 >= 16) return CellColor::Palette(BasicOfPalette(c.v0));
-      if (c.kind == CellColor::kRgb) return CellColor::Palette(NearestBasic({c.v0, c.v1, c.v2}));
+      if (c.kind() == CellColor::kPalette && c.v0() >= 16) return CellColor::Palette(BasicOfPalette(c.v0()));
+      if (c.kind() == CellColor::kRgb) return CellColor::Palette(NearestBasic({c.v0(), c.v1(), c.v2()}));
       return c;
     case ColorProfile::kAnsi256:
-      if (c.kind == CellColor::kRgb) return CellColor::Palette(NearestPalette({c.v0, c.v1, c.v2}));
+      if (c.kind() == CellColor::kRgb) return CellColor::Palette(NearestPalette({c.v0(), c.v1(), c.v2()}));
       return c;
     case ColorProfile::kTrueColor:
       return c;
@@ -181,24 +181,20 @@ SgrEffect ParseSgr(std::string_view params, ColorProfile profile) {
 }
 
 const SgrEffect& SgrCache::Lookup(std::string_view params, ColorProfile profile) {
-  if (params.size() > kMaxKey) {
+  if (params.size() > SgrKey::kBytes) {
     uncached_ = ParseSgr(params, profile);
     return uncached_;
   }
-  // The key as three zero-padded words: hashed and compared a word at a time.
-  uint64_t key[kKeyWords] = {};
-  std::memcpy(key, params.data(), params.size());
-  const uint64_t mixed = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^
-                         (key[2] * 0x165667B19E3779F9ull) ^ params.size();
-  static_assert(kSlots == 128);
-  Slot& slot = slots_[(mixed * 0x9E3779B97F4A7C15ull) >> 57];  // the top bits mix all of the key
-  if (!slot.used || slot.profile != profile || slot.key[0] != key[0] || slot.key[1] != key[1] ||
-      slot.key[2] != key[2]) {
-    std::memcpy(slot.key, key, sizeof(key));
-    slot.used = true;
-    slot.profile = profile;
-    slot.effect = ParseSgr(params, profile);
-  }
+  SgrKey key;
+  std::memcpy(key.words, params.data(), params.size());
+  return Lookup(key, params, profile);
+}
+
+const SgrEffect& SgrCache::Fill(Slot& slot, const SgrKey& key, std::string_view params, ColorProfile profile) {
+  slot.key = key;
+  slot.used = true;
+  slot.profile = profile;
+  slot.effect = ParseSgr(params, profile);
   return slot.effect;
 }
 

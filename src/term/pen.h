@@ -10,15 +10,30 @@
 
 namespace term {
 
-struct CellColor {
+// A colour as a cell keeps it: the terminal's default, a palette entry or
+// 24-bit RGB.
+class CellColor {
+ public:
   enum Kind : uint8_t { kDefault, kPalette, kRgb };
-  Kind kind = kDefault;
-  uint8_t v0 = 0, v1 = 0, v2 = 0;  // kPalette: v0 is the index; kRgb: red, green, blue
 
-  static CellColor Palette(uint8_t index) { return {kPalette, index, 0, 0}; }
-  static CellColor Rgb(uint8_t r, uint8_t g, uint8_t b) { return {kRgb, r, g, b}; }
-  // Compared as bytes: one load and compare instead of four.
-  friend bool operator==(const CellColor& a, const CellColor& b) { return std::memcmp(&a, &b, sizeof(CellColor)) == 0; }
+  constexpr CellColor() = default;
+  static constexpr CellColor Palette(uint8_t index) { return CellColor(kPalette, index, 0, 0); }
+  static constexpr CellColor Rgb(uint8_t r, uint8_t g, uint8_t b) { return CellColor(kRgb, r, g, b); }
+
+  Kind kind() const { return static_cast<Kind>(b_[0]); }
+  // kPalette: v0 is the index; kRgb: red, green, blue.
+  uint8_t v0() const { return b_[1]; }
+  uint8_t v1() const { return b_[2]; }
+  uint8_t v2() const { return b_[3]; }
+
+  friend bool operator==(const CellColor& a, const CellColor& b) { return std::memcmp(a.b_, b.b_, sizeof(a.b_)) == 0; }
+
+ private:
+  constexpr CellColor(Kind kind, uint8_t v0, uint8_t v1, uint8_t v2) : b_{kind, v0, v1, v2} {}
+
+  // Four bytes rather than four fields: the compiler moves and compares a
+  // colour as one word then.
+  uint8_t b_[4] = {};
 };
 static_assert(sizeof(CellColor) == 4);
 
@@ -40,6 +55,20 @@ struct Pen {
   friend bool operator==(const Pen& a, const Pen& b) { return std::memcmp(&a, &b, sizeof(Pen)) == 0; }
 };
 static_assert(sizeof(Pen) == 9);
+
+// Attributes that show on a blank cell.
+inline constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
+
+// What a blank shows of a pen: the background, and the foreground only where
+// underline, reverse video or strike-through draw with it. Blank cells carry
+// this pen, so a blank drawn with pen p looks like one carrying BlankPen(p).
+inline Pen BlankPen(const Pen& p) {
+  Pen b;
+  b.bg = p.bg;
+  b.attrs = p.attrs & kBlankAttrs;
+  if (b.attrs != 0) b.fg = p.fg;
+  return b;
+}
 
 // What one SGR sequence does to any pen: a reset first, then attributes
 // switched off and on, then colours set. Independent of the pen it meets, so
@@ -70,23 +99,43 @@ SgrEffect ParseSgr(std::string_view params, ColorProfile profile);
 
 inline void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) { ParseSgr(params, profile).Apply(pen); }
 
+// The parameters of an SGR sequence of up to kBytes bytes as three words,
+// zero past the end (parameter bytes never are): a key hashed and compared a
+// word at a time.
+struct SgrKey {
+  static constexpr size_t kWords = 3;
+  static constexpr size_t kBytes = 8 * kWords;
+  uint64_t words[kWords] = {};
+
+  friend bool operator==(const SgrKey&, const SgrKey&) = default;
+};
+
 // The effects of recently seen SGR sequences: a view uses a handful of
 // styles over and over.
 class SgrCache {
  public:
   const SgrEffect& Lookup(std::string_view params, ColorProfile profile);
 
+  // The same with the key of params (at most SgrKey::kBytes of them) at hand.
+  const SgrEffect& Lookup(const SgrKey& key, std::string_view params, ColorProfile profile) {
+    const uint64_t mixed = (key.words[0] * 0x9E3779B97F4A7C15ull) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Full) ^
+                           (key.words[2] * 0x165667B19E3779F9ull);
+    static_assert(kSlots == 128);
+    Slot& slot = slots_[(mixed * 0x9E3779B97F4A7C15ull) >> 57];  // the top bits mix all of the key
+    if (slot.key == key && slot.used && slot.profile == profile) return slot.effect;
+    return Fill(slot, key, params, profile);
+  }
+
  private:
   static constexpr size_t kSlots = 128;
-  static constexpr size_t kKeyWords = 3;
-  // SGR parameter bytes are never zero, so zero padding keeps keys apart.
-  static constexpr size_t kMaxKey = 8 * kKeyWords;
   struct Slot {
-    uint64_t key[kKeyWords] = {};
+    SgrKey key;
     bool used = false;
     ColorProfile profile = ColorProfile::kTrueColor;
     SgrEffect effect;
   };
+  const SgrEffect& Fill(Slot& slot, const SgrKey& key, std::string_view params, ColorProfile profile);
+
   Slot slots_[kSlots];
   SgrEffect uncached_;
 };

@@ -18,9 +18,6 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kAltEnter = "\x1b[?1049h";
 constexpr std::string_view kAltLeave = "\x1b[?1049l";
 
-// Attributes that show on a blank cell.
-constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
-
 // A short escape sequence built on the stack, for comparing alternatives.
 class Seq {
  public:
@@ -76,27 +73,27 @@ Seq Horizontal(int from, int to) {
 }
 
 void AppendColor(Seq& out, const CellColor& c, bool bg) {
-  switch (c.kind) {
+  switch (c.kind()) {
     case CellColor::kDefault:
       out.Add(bg ? "49" : "39");
       return;
     case CellColor::kPalette:
-      if (c.v0 < 8) {
-        out.Int((bg ? 40 : 30) + c.v0);
-      } else if (c.v0 < 16) {
-        out.Int((bg ? 100 : 90) + c.v0 - 8);
+      if (c.v0() < 8) {
+        out.Int((bg ? 40 : 30) + c.v0());
+      } else if (c.v0() < 16) {
+        out.Int((bg ? 100 : 90) + c.v0() - 8);
       } else {
         out.Add(bg ? "48;5;" : "38;5;");
-        out.Int(c.v0);
+        out.Int(c.v0());
       }
       return;
     case CellColor::kRgb:
       out.Add(bg ? "48;2;" : "38;2;");
-      out.Int(c.v0);
+      out.Int(c.v0());
       out.Char(';');
-      out.Int(c.v1);
+      out.Int(c.v1());
       out.Char(';');
-      out.Int(c.v2);
+      out.Int(c.v2());
       return;
   }
 }
@@ -110,11 +107,6 @@ constexpr AttrCode kAttrCodes[] = {
     {kBold, "1", "22"},     {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
     {kBlink, "5", "25"},    {kReverse, "7", "27"}, {kConceal, "8", "28"}, {kStrike, "9", "29"},
 };
-
-// A blank drawn with `have` looks like one drawn with `want` (a blank's pen).
-bool BlankLooksSame(const Pen& have, const Pen& want) {
-  return have.bg == want.bg && (have.attrs & kBlankAttrs) == want.attrs && (want.attrs == 0 || have.fg == want.fg);
-}
 
 bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen == Pen{}; }
 
@@ -351,6 +343,10 @@ void Renderer::DrawRow(int r, bool cleared, std::string& out) {
 int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out) {
   const Grid& shown = screen_.shown;
   const auto same = [&](int x) { return SameCell(shown, prev[x], next_, cells[x]); };
+  // Whether a cell can be written with the terminal's pen as it is.
+  Pen blankPen = BlankPen(pen_);
+  const auto fits = [&](const Cell& c) { return penKnown_ && c.pen == (c.size == 0 ? blankPen : pen_); };
+  static constexpr char kBlank[Cell::kInline] = {' '};
   // Text goes through a buffer on the stack; pen changes flush it.
   char buf[512];
   size_t len = 0;
@@ -370,8 +366,8 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       for (int g = x; g < y && penFits && rewrite <= move; ++g) {
         const Cell& c = cells[g];
         if (c.width == 0) continue;
-        penFits = c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen;
-        rewrite += c.size == 0 ? 1 : c.size;
+        penFits = fits(c);
+        rewrite += std::max<size_t>(c.size, 1);
       }
       if (!penFits || rewrite > move) break;
       writeTo = y;
@@ -381,20 +377,20 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       ++x;
       continue;
     }
-    const bool penFits = penKnown_ && (c.size == 0 ? BlankLooksSame(pen_, c.pen) : pen_ == c.pen);
-    if (!penFits || c.size > Cell::kInline || len > sizeof(buf) - Cell::kInline) {
+    if (!fits(c) || c.size > Cell::kInline || len > sizeof(buf) - Cell::kInline) {
       out.append(buf, len);
       len = 0;
       SetPen(c.pen, out);
+      blankPen = BlankPen(pen_);
+      if (c.size > Cell::kInline) {
+        out += next_.Text(c);
+        x += c.width;
+        continue;
+      }
     }
-    if (c.size == 0) {
-      buf[len++] = ' ';
-    } else if (c.size <= Cell::kInline) {
-      std::memcpy(buf + len, &c.data, Cell::kInline);  // only c.size bytes count
-      len += c.size;
-    } else {
-      out += next_.Text(c);
-    }
+    // A blank is a space; other cells hold their bytes (only c.size of them count).
+    std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data), Cell::kInline);
+    len += std::max<size_t>(c.size, 1);
     x += c.width;
   }
   out.append(buf, len);

@@ -13,11 +13,11 @@ Pen MakePen(uint8_t attrs, CellColor fg = {}, CellColor bg = {}) { return Pen{fg
 
 std::string Show(const Pen& p) {
   const auto color = [](const CellColor& c) {
-    switch (c.kind) {
+    switch (c.kind()) {
       case CellColor::kDefault: return std::string("-");
-      case CellColor::kPalette: return "p" + std::to_string(c.v0);
+      case CellColor::kPalette: return "p" + std::to_string(c.v0());
       case CellColor::kRgb:
-        return "#" + std::to_string(c.v0) + "," + std::to_string(c.v1) + "," + std::to_string(c.v2);
+        return "#" + std::to_string(c.v0()) + "," + std::to_string(c.v1()) + "," + std::to_string(c.v2());
     }
     return std::string("?");
   };
