@@ -118,7 +118,9 @@ bool ReadValue(dom::element e, List<T>& v, ReadError& err);
 template <Record R>
 bool ReadValue(dom::element e, R& record, ReadError& err);
 
-// A list is replaced whole; a null entry is the entry's zero value.
+// A list is replaced whole; a null entry is the entry's zero value. The list
+// is filled where it stays: a failed read ends the whole line, so nothing
+// half read is ever seen.
 template <class T>
 bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
   switch (e.type()) {
@@ -127,7 +129,7 @@ bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
     default: return err.Fail(kWantList);
   }
   const dom::array array = e.get_array().value_unsafe();
-  std::vector<T> items;
+  std::vector<T>& items = v.emplace();
   items.reserve(array.size());
   for (dom::element item : array) {
     // Default-initialised and moved in: emplace_back() would value-initialise,
@@ -136,7 +138,6 @@ bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
     if (!ReadValue(item, entry, err)) return err.At(items.size());
     items.push_back(std::move(entry));
   }
-  v = std::move(items);
   return true;
 }
 
@@ -150,25 +151,33 @@ template <Record R>
   static_assert(AllKeysValid<R>(), "keys are ASCII letters only, at most 16");
   if constexpr (n > 0) {
     static_assert(kKeySlots<R>.bySize != 0, "no distinct key slots");
-    size_t expected = 0;  // members mostly come in table order: try that field first
-    for (const dom::key_value_pair& member : object) {
-      bool ok = true;
-      const auto read = [&](auto i) {
-        ok = ReadValue(member.value, record.*(std::get<i>(Fields<R>()).member), err);
+    auto it = object.begin();
+    const auto end = object.end();
+    size_t failed = n;  // the field whose value could not be read
+    const auto read = [&](auto i, dom::element value) {
+      if (ReadValue(value, record.*(std::get<i>(Fields<R>()).member), err)) return true;
+      failed = i;
+      return false;
+    };
+    // Members mostly come in table order, some left out: one pass down the
+    // table takes the next member whenever its name is that field's key.
+    const bool inOrder = [&]<size_t... I>(std::index_sequence<I...>) {
+      const auto field = [&](auto i) {
+        if (it == end || !kFoldedKeys<R>[i].Matches(it.key())) return true;
+        if (!read(i, it.value())) return false;
+        ++it;
         return true;
       };
-      size_t index = expected;
-      const bool inOrder = WithField<R>(expected, [&](auto i) {
-        constexpr FoldedKey key = kFoldedKeys<R>[i];  // compared with constants
-        return key.Matches(member.key) && read(i);
-      });
-      if (!inOrder) {
-        index = FindField<R>(member.key);
-        if (index == n) continue;
-        WithField<R>(index, read);
+      return (field(std::integral_constant<size_t, I>{}) && ...);
+    }(std::make_index_sequence<n>{});
+    if (!inOrder) return err.In(kKeys<R>[failed]);
+    // The rest, in any order.
+    for (; it != end; ++it) {
+      const size_t index = FindField<R>(it.key());
+      if (index == n) continue;
+      if (!WithField<R>(index, [&](auto i) { return read(i, it.value()); })) {
+        return err.In(kKeys<R>[failed]);
       }
-      if (!ok) return err.In(kKeys<R>[index]);
-      expected = index + 1;
     }
   }
   return true;
@@ -278,7 +287,8 @@ Decoded Decoder::Decode(std::string_view line) {
     root = parse(ReplaceHugeNumbers(state_->parsed) ? state_->parsed : state_->mended);
   }
 
-  Decoded out{Envelope{}, base::Error(base::ErrorCode::kSyntax, "")};
+  // The record is read where the result keeps it, not moved there after.
+  Decoded out{Envelope{}, Message{}};
   if (root.error()) {
     out.Msg = base::Error(base::ErrorCode::kSyntax, SyntaxText(root.error()));
     return out;
@@ -289,12 +299,14 @@ Decoded Decoder::Decode(std::string_view line) {
     out.Msg = err.ToError();
     return out;
   }
-  std::optional<Message> message = NewMessage(out.Env.T);
-  if (!message) {
+  std::optional<Message> fresh = NewMessage(out.Env.T);
+  if (!fresh) {
     out.Msg = base::Error(base::ErrorCode::kUnknownType,
                           std::string(kUnknownTypeText) + ": " + base::Quote(out.Env.T));
     return out;
   }
+  Message& message = *out.Msg;
+  message = std::move(*fresh);
   if (d.present && !d.value.is_null()) {
     if (!d.value.is_object()) {
       err.Fail(kWantObject);
@@ -304,14 +316,13 @@ Decoded Decoder::Decode(std::string_view line) {
     }
     const dom::object object = d.value.get_object().value_unsafe();
     const bool ok =
-        std::visit([&](auto& record) { return ReadObject(object, record, err); }, *message);
+        std::visit([&](auto& record) { return ReadObject(object, record, err); }, message);
     if (!ok) {
       err.In("d");
       out.Msg = err.ToError();
       return out;
     }
   }
-  out.Msg = std::move(*message);
   return out;
 }
 
