@@ -190,12 +190,4 @@ const SgrEffect& SgrCache::Lookup(std::string_view params, ColorProfile profile)
   return Lookup(key, params, profile);
 }
 
-const SgrEffect& SgrCache::Fill(Slot& slot, const SgrKey& key, std::string_view params, ColorProfile profile) {
-  slot.key = key;
-  slot.used = true;
-  slot.profile = profile;
-  slot.effect = ParseSgr(params, profile);
-  return slot.effect;
-}
-
 }  // namespace term

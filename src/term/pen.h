@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "term/color_profile.h"
+#include "term/memo_table.h"
 
 namespace term {
 
@@ -107,36 +108,32 @@ struct SgrKey {
   static constexpr size_t kBytes = 8 * kWords;
   uint64_t words[kWords] = {};
 
+  uint64_t Hash() const {
+    return ((words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^
+            (words[2] * 0x165667B19E3779F9ull)) *
+           0x9E3779B97F4A7C15ull;
+  }
   friend bool operator==(const SgrKey&, const SgrKey&) = default;
 };
 
-// The effects of recently seen SGR sequences: a view uses a handful of
-// styles over and over.
+// The effects of the SGR sequences seen: a view uses a handful of styles over
+// and over.
 class SgrCache {
  public:
   const SgrEffect& Lookup(std::string_view params, ColorProfile profile);
 
   // The same with the key of params (at most SgrKey::kBytes of them) at hand.
   const SgrEffect& Lookup(const SgrKey& key, std::string_view params, ColorProfile profile) {
-    const uint64_t mixed = (key.words[0] * 0x9E3779B97F4A7C15ull) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Full) ^
-                           (key.words[2] * 0x165667B19E3779F9ull);
-    static_assert(kSlots == 128);
-    Slot& slot = slots_[(mixed * 0x9E3779B97F4A7C15ull) >> 57];  // the top bits mix all of the key
-    if (slot.key == key && slot.used && slot.profile == profile) return slot.effect;
-    return Fill(slot, key, params, profile);
+    if (profile != profile_) {
+      effects_.Clear();
+      profile_ = profile;
+    }
+    return effects_.Get(key, key.Hash(), [&] { return ParseSgr(params, profile); });
   }
 
  private:
-  static constexpr size_t kSlots = 128;
-  struct Slot {
-    SgrKey key;
-    bool used = false;
-    ColorProfile profile = ColorProfile::kTrueColor;
-    SgrEffect effect;
-  };
-  const SgrEffect& Fill(Slot& slot, const SgrKey& key, std::string_view params, ColorProfile profile);
-
-  Slot slots_[kSlots];
+  MemoTable<SgrKey, SgrEffect, 256> effects_;
+  ColorProfile profile_ = ColorProfile::kTrueColor;
   SgrEffect uncached_;
 };
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 namespace term {
@@ -347,9 +346,13 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
   Pen blankPen = BlankPen(pen_);
   const auto fits = [&](const Cell& c) { return penKnown_ && c.pen == (c.size == 0 ? blankPen : pen_); };
   static constexpr char kBlank[Cell::kInline] = {' '};
-  // Text goes through a buffer on the stack; pen changes flush it.
+  // Text and pen changes go through a buffer on the stack.
   char buf[512];
   size_t len = 0;
+  const auto flush = [&] {
+    out.append(buf, len);
+    len = 0;
+  };
   int x = from;
   int writeTo = from;  // cells before this are written without looking again
   while (x < to) {
@@ -377,23 +380,24 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       ++x;
       continue;
     }
-    if (!fits(c) || c.size > Cell::kInline || len > sizeof(buf) - Cell::kInline) {
-      out.append(buf, len);
-      len = 0;
-      SetPen(c.pen, out);
+    if (len > sizeof(buf) - SgrBytes::kRoom - Cell::kInline) flush();
+    if (!fits(c)) {
+      const SgrBytes& change = ChangePen(c.pen);
+      std::memcpy(buf + len, change.bytes, sizeof(change.bytes));  // only change.size bytes count
+      len += change.size;
       blankPen = BlankPen(pen_);
-      if (c.size > Cell::kInline) {
-        out += next_.Text(c);
-        x += c.width;
-        continue;
-      }
     }
-    // A blank is a space; other cells hold their bytes (only c.size of them count).
-    std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data), Cell::kInline);
-    len += std::max<size_t>(c.size, 1);
+    if (c.size <= Cell::kInline) {
+      // A blank is a space; other cells hold their bytes (only c.size of them count).
+      std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data), Cell::kInline);
+      len += std::max<size_t>(c.size, 1);
+    } else {
+      flush();
+      out += next_.Text(c);
+    }
     x += c.width;
   }
-  out.append(buf, len);
+  flush();
   if (x > from) screen_.col = x >= width_ ? -1 : x;  // at the right margin: where it rests is the terminal's business
   return x;
 }
@@ -438,34 +442,32 @@ void Renderer::ReachRow(int row, std::string& out) {
 
 void Renderer::SetPen(const Pen& pen, std::string& out) {
   if (penKnown_ && pen_ == pen) return;
+  const SgrBytes& change = ChangePen(pen);
+  out.append(change.bytes, change.size);
+}
+
+const Renderer::SgrBytes& Renderer::ChangePen(const Pen& pen) {
+  const auto make = [](const Pen* from, const Pen& to) {
+    const Seq seq = BuildSgr(from, to);
+    SgrBytes sgr;
+    sgr.size = static_cast<uint8_t>(std::min(seq.size(), sizeof(sgr.bytes)));
+    std::memcpy(sgr.bytes, seq.view().data(), sgr.size);
+    return sgr;
+  };
+  const SgrBytes* change = &firstPen_;
   if (!penKnown_) {
-    AppendSgr(nullptr, pen, out);
+    firstPen_ = make(nullptr, pen);
   } else {
-    // Pen changes repeat from row to row: each one is worked out once.
     uint64_t a = 0;
     uint64_t b = 0;
     std::memcpy(&a, &pen_, 8);
     std::memcpy(&b, &pen, 8);
     const uint64_t mixed = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (pen_.attrs << 8 | pen.attrs);
-    static_assert(std::tuple_size_v<decltype(sgrMemo_)> == 256);
-    SgrMemo& memo = sgrMemo_[(mixed * 0x9E3779B97F4A7C15ull) >> 56];  // the top bits mix all of the key
-    if (!memo.used || !(memo.from == pen_) || !(memo.to == pen)) {
-      const Seq seq = BuildSgr(&pen_, pen);
-      if (seq.size() > sizeof(memo.bytes)) {
-        out += seq.view();
-        pen_ = pen;
-        return;
-      }
-      memo.from = pen_;
-      memo.to = pen;
-      memo.size = static_cast<uint8_t>(seq.size());
-      std::memcpy(memo.bytes, seq.view().data(), seq.size());
-      memo.used = true;
-    }
-    out.append(memo.bytes, memo.size);
+    change = &penChanges_.Get(PenChange{pen_, pen}, mixed * 0x9E3779B97F4A7C15ull, [&] { return make(&pen_, pen); });
   }
   pen_ = pen;
   penKnown_ = true;
+  return *change;
 }
 
 }  // namespace term

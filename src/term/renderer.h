@@ -10,13 +10,13 @@
 // Pure: it only produces bytes; the caller writes them.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "term/color_profile.h"
 #include "term/grid.h"
+#include "term/memo_table.h"
 
 namespace term {
 
@@ -72,6 +72,16 @@ class Renderer {
   void ReachRow(int row, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
 
+  // The SGR bytes of one pen change, with room for the longest (54 bytes:
+  // every attribute and two 24-bit colours).
+  struct SgrBytes {
+    static constexpr size_t kRoom = 64;
+    uint8_t size = 0;
+    char bytes[kRoom] = {};
+  };
+  // The change to `pen`, which the terminal does not have; from then on it has.
+  const SgrBytes& ChangePen(const Pen& pen);
+
   ColorProfile profile_;
   int width_ = 0;
   int height_ = 0;
@@ -86,14 +96,13 @@ class Renderer {
   Pen pen_;             // the terminal's current SGR state
   bool penKnown_ = false;
 
-  struct SgrMemo {
-    Pen from;
-    Pen to;
-    uint8_t size = 0;
-    bool used = false;
-    char bytes[64];
+  // Pen changes repeat from row to row: each one is worked out once.
+  struct PenChange {
+    Pen from, to;
+    friend bool operator==(const PenChange&, const PenChange&) = default;
   };
-  std::array<SgrMemo, 256> sgrMemo_{};
+  MemoTable<PenChange, SgrBytes, 256> penChanges_;
+  SgrBytes firstPen_;  // the change from a pen not known
 };
 
 // The SGR sequence that changes the terminal's pen from `from` (none: not
