@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -39,7 +40,6 @@ class Seq {
     if (n != 1) Int(n);
     Add(std::string_view(&final, 1));
   }
-  void Append(const Seq& other) { Add(other.view()); }
   std::string_view view() const { return std::string_view(buf_, len_); }
   size_t size() const { return len_; }
 
@@ -48,28 +48,67 @@ class Seq {
   size_t len_ = 0;
 };
 
-// The shortest way from column `from` (-1: unknown) to column `to` on the same row.
-Seq Horizontal(int from, int to) {
-  Seq best;
-  best.Csi(to + 1, 'G');  // CHA
-  Seq cr;
-  cr.Add("\r");
-  if (to > 0) cr.Csi(to, 'C');
-  if (cr.size() < best.size()) best = cr;
-  if (from >= 0) {
-    Seq rel;
-    const int d = to - from;
-    if (d > 0) {
-      rel.Csi(d, 'C');
-    } else if (d < 0 && -d <= 4) {
-      for (int i = 0; i < -d; ++i) rel.Add("\b");
-    } else if (d < 0) {
-      rel.Csi(-d, 'D');
-    }
-    if (rel.size() <= best.size()) best = rel;
-  }
-  return best;
+size_t Digits(int v) {
+  size_t digits = 1;
+  for (; v >= 10; v /= 10) ++digits;
+  return digits;
 }
+
+// The size of CSI n final, the count left out when it is 1.
+size_t CsiSize(int n) { return 3 + (n == 1 ? 0 : Digits(n)); }
+
+// The shortest way from column `from` (-1: unknown) to column `to` on the
+// same row: relative (CUF, backspaces, CUB), carriage return, or CHA. Sizes
+// are worked out first; only the chosen one is written.
+class Horizontal {
+ public:
+  Horizontal(int from, int to) : from_(from), to_(to) {
+    const size_t cha = CsiSize(to + 1);
+    const size_t cr = 1 + (to > 0 ? CsiSize(to) : 0);
+    kind_ = cr < cha ? kReturn : kAbsolute;
+    size_ = std::min(cr, cha);
+    if (from >= 0) {
+      const int d = to - from;
+      const size_t rel = d > 0 ? CsiSize(d) : d == 0 ? 0 : -d <= 4 ? static_cast<size_t>(-d) : CsiSize(-d);
+      if (rel <= size_) {
+        kind_ = kRelative;
+        size_ = rel;
+      }
+    }
+  }
+
+  size_t size() const { return size_; }
+
+  void AppendTo(Seq& out) const {
+    switch (kind_) {
+      case kAbsolute:
+        out.Csi(to_ + 1, 'G');
+        return;
+      case kReturn:
+        out.Char('\r');
+        if (to_ > 0) out.Csi(to_, 'C');
+        return;
+      case kRelative: {
+        const int d = to_ - from_;
+        if (d > 0) {
+          out.Csi(d, 'C');
+        } else if (-d <= 4) {
+          for (int i = 0; i < -d; ++i) out.Char('\b');
+        } else {
+          out.Csi(-d, 'D');
+        }
+        return;
+      }
+    }
+  }
+
+ private:
+  enum Kind { kRelative, kReturn, kAbsolute };
+  int from_;
+  int to_;
+  Kind kind_;
+  size_t size_;
+};
 
 void AppendColor(Seq& out, const CellColor& c, bool bg) {
   switch (c.kind()) {
@@ -404,28 +443,30 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
 
 void Renderer::MoveTo(int row, int col, std::string& out) {
   if (screen_.row == row && screen_.col == col) return;
-  Seq best;
-  bool have = false;
-  if (alt_) {
-    // CUP, with the parameters that are 1 left out.
-    best.Add("\x1b[");
-    if (row > 0 || col > 0) best.Int(row + 1);
+  // Relative moves where the cursor's row is known, unless CUP (on the
+  // alternate screen, with the parameters that are 1 left out) is shorter.
+  Seq move;
+  bool relative = screen_.row >= 0;
+  const int dy = row - screen_.row;
+  const Horizontal horizontal(screen_.col, col);
+  if (relative && alt_) {
+    const size_t cup = 3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0);
+    relative = (dy == 0 ? 0 : CsiSize(std::abs(dy))) + horizontal.size() < cup;
+  }
+  if (relative) {
+    if (dy < 0) move.Csi(-dy, 'A');
+    if (dy > 0) move.Csi(dy, 'B');
+    horizontal.AppendTo(move);
+  } else if (alt_) {
+    move.Add("\x1b[");
+    if (row > 0 || col > 0) move.Int(row + 1);
     if (col > 0) {
-      best.Add(";");
-      best.Int(col + 1);
+      move.Char(';');
+      move.Int(col + 1);
     }
-    best.Add("H");
-    have = true;
+    move.Char('H');
   }
-  if (screen_.row >= 0) {
-    Seq rel;
-    const int dy = row - screen_.row;
-    if (dy < 0) rel.Csi(-dy, 'A');
-    if (dy > 0) rel.Csi(dy, 'B');
-    rel.Append(Horizontal(screen_.col, col));
-    if (!have || rel.size() < best.size()) best = rel;
-  }
-  out += best.view();
+  out += move.view();
   screen_.row = row;
   screen_.col = col;
 }
