@@ -299,14 +299,14 @@ Decoded Decoder::Decode(std::string_view line) {
     out.Msg = err.ToError();
     return out;
   }
-  std::optional<Message> fresh = NewMessage(out.Env.T);
-  if (!fresh) {
+  const MessageFactory* factory = FindMessageFactory(out.Env.T);
+  if (!factory) {
     out.Msg = base::Error(base::ErrorCode::kUnknownType,
                           std::string(kUnknownTypeText) + ": " + base::Quote(out.Env.T));
     return out;
   }
   Message& message = *out.Msg;
-  message = std::move(*fresh);
+  message = factory->make();
   if (d.present && !d.value.is_null()) {
     if (!d.value.is_object()) {
       err.Fail(kWantObject);

@@ -108,14 +108,14 @@ constexpr bool AllKeysValid() {
   return true;
 }
 
-// The field of a member name in one probe: a hash of the name's length and of
-// its first, second and last letters, folded, picks a slot; the slot's key is
-// then compared in full. The factors are chosen at compile time so that the
-// keys of a table take distinct slots.
+// The entry of a name in one probe: a hash of the name's length and of its
+// first, second and last letters, folded, picks a slot; the slot's key is then
+// compared in full. The factors are chosen at compile time so that the keys of
+// a table take distinct slots.
 struct KeySlots {
   static constexpr size_t kSize = 64;
   size_t bySize = 0, byFirst = 0, bySecond = 0;
-  std::array<uint8_t, kSize> field{};  // field index + 1; 0 for none
+  std::array<uint8_t, kSize> field{};  // key index + 1; 0 for none
 
   constexpr size_t Slot(std::string_view name) const {
     const auto fold = [&](size_t i) { return static_cast<unsigned char>(name[i] | 0x20); };
@@ -125,15 +125,16 @@ struct KeySlots {
   }
 };
 
-template <Record R>
-constexpr KeySlots MakeKeySlots() {
+// Slots for non-empty keys, or bySize 0 when no factors keep them apart.
+template <size_t N>
+constexpr KeySlots MakeKeySlots(const std::array<std::string_view, N>& keys) {
   for (size_t bySecond = 0; bySecond < 8; ++bySecond) {
     for (size_t bySize = 1; bySize < KeySlots::kSize; ++bySize) {
       for (size_t byFirst = 1; byFirst < KeySlots::kSize; ++byFirst) {
         KeySlots slots{bySize, byFirst, bySecond, {}};
         bool distinct = true;
-        for (size_t i = 0; i < kKeys<R>.size() && distinct; ++i) {
-          uint8_t& entry = slots.field[slots.Slot(kKeys<R>[i])];
+        for (size_t i = 0; i < N && distinct; ++i) {
+          uint8_t& entry = slots.field[slots.Slot(keys[i])];
           distinct = entry == 0;
           entry = static_cast<uint8_t>(i + 1);
         }
@@ -141,11 +142,11 @@ constexpr KeySlots MakeKeySlots() {
       }
     }
   }
-  return {};  // not reached for tables of a few keys; caught below
+  return {};  // not reached for tables of a few keys; users check bySize
 }
 
 template <Record R>
-inline constexpr KeySlots kKeySlots = MakeKeySlots<R>();
+inline constexpr KeySlots kKeySlots = MakeKeySlots(kKeys<R>);
 
 // The index of the field that `name` fills, or kFieldCount<R>.
 template <Record R>

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "protocol/key_match.h"
+
 namespace protocol {
 
 namespace {
@@ -17,6 +19,11 @@ constexpr std::array<MessageFactory, sizeof...(I)> MakeFactories(std::index_sequ
 
 constexpr auto kFactories = MakeFactories(std::make_index_sequence<std::variant_size_v<Message>>{});
 
+constexpr auto kTypeSlots = MakeKeySlots(
+    std::apply([](const auto&... f) { return std::array<std::string_view, kFactories.size()>{f.type...}; },
+               kFactories));
+static_assert(kTypeSlots.bySize != 0, "no distinct slots for the type names");
+
 }  // namespace
 
 std::string_view Type(const Message& message) {
@@ -25,14 +32,18 @@ std::string_view Type(const Message& message) {
 
 std::span<const MessageFactory> messageFactories() { return kFactories; }
 
+const MessageFactory* FindMessageFactory(std::string_view type) {
+  if (type.empty()) return nullptr;
+  // The slot picks the only candidate; the name must then match exactly.
+  const size_t entry = kTypeSlots.field[kTypeSlots.Slot(type)];
+  if (entry == 0 || kFactories[entry - 1].type != type) return nullptr;
+  return &kFactories[entry - 1];
+}
+
 std::optional<Message> NewMessage(std::string_view type) {
-  for (const MessageFactory& factory : kFactories) {
-    // The first letter rules out most names before the whole name is compared.
-    if (factory.type.size() == type.size() && factory.type[0] == type[0] && factory.type == type) {
-      return factory.make();
-    }
-  }
-  return std::nullopt;
+  const MessageFactory* factory = FindMessageFactory(type);
+  if (!factory) return std::nullopt;
+  return factory->make();
 }
 
 }  // namespace protocol

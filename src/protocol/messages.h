@@ -222,6 +222,9 @@ struct MessageFactory {
 };
 std::span<const MessageFactory> messageFactories();
 
+// The registry's entry for the type name, or null for an unknown name.
+const MessageFactory* FindMessageFactory(std::string_view type);
+
 // A new, empty record for the type name, or nothing for an unknown name.
 std::optional<Message> NewMessage(std::string_view type);
 
