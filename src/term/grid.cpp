@@ -21,6 +21,9 @@ constexpr unsigned char kEsc = 0x1b;
 constexpr unsigned char kBel = 0x07;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr size_t kMaxClusterBytes = 255;  // a cell's size field
+// A blank with the default pen. Filled in from a constant: a temporary
+// Cell{} makes the compiler store its fields anew for every cell it fills.
+constexpr Cell kBlank{};
 
 // Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to
 // pen. `ahead` bytes after v may be read too (the rest of the view).
@@ -292,7 +295,7 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
     }
     put(cluster, width);
   }
-  if (col < W) std::fill(cells + col, cells + W, Cell{});
+  if (col < W) std::fill(cells + col, cells + W, kBlank);
   result.pen = pen;
   return result;
 }
@@ -347,7 +350,7 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
   }
   g.lines_ = row;
   for (int r = row; r < H; ++r) {
-    std::fill(g.MutableRow(r), g.MutableRow(r) + W, Cell{});
+    std::fill(g.MutableRow(r), g.MutableRow(r) + W, kBlank);
     g.rows_[static_cast<size_t>(r)] = Grid::RowInfo{};
   }
 }

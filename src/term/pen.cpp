@@ -113,13 +113,18 @@ void Off(SgrEffect& e, uint8_t bits) {
 }
 
 void SetColor(SgrEffect& e, bool background, CellColor c) {
-  if (background) {
-    e.setBg = true;
-    e.bg = c;
-  } else {
-    e.setFg = true;
-    e.fg = c;
-  }
+  // The colour's bytes and where they lie in the word of both colours.
+  unsigned char value[8] = {};
+  unsigned char where[8] = {};
+  const size_t at = background ? offsetof(Pen, bg) : offsetof(Pen, fg);
+  std::memcpy(value + at, &c, sizeof(c));
+  std::memset(where + at, 0xFF, sizeof(c));
+  uint64_t bits;
+  uint64_t mask;
+  std::memcpy(&bits, value, sizeof(bits));
+  std::memcpy(&mask, where, sizeof(mask));
+  e.keep &= ~mask;
+  e.set = (e.set & ~mask) | bits;
 }
 
 }  // namespace
@@ -131,7 +136,7 @@ SgrEffect ParseSgr(std::string_view params, ColorProfile profile) {
   while (reader.Next(f)) {
     const int code = f.sub[0] < 0 ? 0 : f.sub[0];
     switch (code) {
-      case 0: e = SgrEffect{}; e.reset = true; break;
+      case 0: e = SgrEffect{}; e.off = 0xFF; e.keep = 0; break;
       case 1: On(e, kBold); break;
       case 2: On(e, kFaint); break;
       case 3: On(e, kItalic); break;

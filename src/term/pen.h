@@ -2,6 +2,7 @@
 // sequences do to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -71,24 +72,26 @@ inline Pen BlankPen(const Pen& p) {
   return b;
 }
 
-// What one SGR sequence does to any pen: a reset first, then attributes
-// switched off and on, then colours set. Independent of the pen it meets, so
-// it can be worked out once per distinct sequence.
+// What one SGR sequence does to any pen: attributes switched off and on (a
+// reset switches all off), colours kept or set. Independent of the pen it
+// meets, so it can be worked out once per distinct sequence. The two colours
+// are taken as one word, their eight bytes as they lie in the pen, so that
+// they are written whole.
 struct SgrEffect {
-  bool reset = false;
   uint8_t off = 0;
   uint8_t on = 0;
-  bool setFg = false;
-  bool setBg = false;
-  CellColor fg, bg;
+  uint64_t keep = ~uint64_t{0};  // the colour bytes left as they are
+  uint64_t set = 0;              // the colour bytes set (none of those kept)
 
   void Apply(Pen& pen) const {
-    if (reset) pen = Pen{};
+    uint64_t colors;
+    std::memcpy(&colors, &pen, sizeof(colors));
+    colors = (colors & keep) | set;
+    std::memcpy(&pen, &colors, sizeof(colors));
     pen.attrs = static_cast<uint8_t>((pen.attrs & ~off) | on);
-    if (setFg) pen.fg = fg;
-    if (setBg) pen.bg = bg;
   }
 };
+static_assert(offsetof(Pen, fg) == 0 && offsetof(Pen, bg) == 4 && offsetof(Pen, attrs) == 8);
 
 // The effect of the parameters of one SGR sequence ("ESC [ params m"):
 // attributes 1–9 and their resets 21–29, colours 30–37/90–97, 40–47/100–107,
