@@ -87,7 +87,7 @@ struct SgrEffect {
     uint64_t colors;
     std::memcpy(&colors, &pen, sizeof(colors));
     colors = (colors & keep) | set;
-    std::memcpy(&pen, &colors, sizeof(colors));
+    std::memcpy(static_cast<void*>(&pen), &colors, sizeof(colors));  // the pen's first eight bytes
     pen.attrs = static_cast<uint8_t>((pen.attrs & ~off) | on);
   }
 };
