@@ -131,12 +131,12 @@ bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
   const dom::array array = e.get_array().value_unsafe();
   std::vector<T>& items = v.emplace();
   items.reserve(array.size());
+  // Each entry starts as a copy of an empty one and is read where it stays:
+  // emplace_back() would value-initialise, which zero-fills the whole record
+  // first, and reading into a local would cost a move.
+  const T empty;
   for (dom::element item : array) {
-    // Default-initialised and moved in: emplace_back() would value-initialise,
-    // which zero-fills the whole record first.
-    T entry;
-    if (!ReadValue(item, entry, err)) return err.At(items.size());
-    items.push_back(std::move(entry));
+    if (!ReadValue(item, items.emplace_back(empty), err)) return err.At(items.size() - 1);
   }
   return true;
 }
@@ -197,6 +197,7 @@ bool ReadValue(dom::element e, R& record, ReadError& err) {
 struct RecordSource {
   bool present = false;  // a "d" member was read
   dom::element value;    // the last "d"
+  std::string_view text;  // its source text
 };
 
 // Reads the envelope members of `root`, whose source text is `text`.
@@ -222,12 +223,23 @@ bool ReadEnvelope(dom::element root, std::string_view text, Envelope& env, Recor
     } else if (kHand.Matches(member.key)) {
       if (!ReadValue(member.value, env.Hand, err)) return err.In("hand");
     } else if (kD.Matches(member.key)) {
-      env.D = raw.Value(index, count);
-      d = {true, member.value};
+      d = {true, member.value, raw.Value(index, count)};
     }
     ++index;
   }
   return true;
+}
+
+// Reads the record of `d` over `message`, which is still empty.
+bool ReadRecord(const RecordSource& d, Message& message, ReadError& err) {
+  if (!d.present || d.value.is_null()) return true;
+  if (!d.value.is_object()) {
+    err.Fail(kWantObject);
+    return err.In("d");
+  }
+  const dom::object object = d.value.get_object().value_unsafe();
+  const bool ok = std::visit([&](auto& record) { return ReadObject(object, record, err); }, message);
+  return ok || err.In("d");
 }
 
 std::string SyntaxText(simdjson::error_code code) {
@@ -297,32 +309,16 @@ Decoded Decoder::Decode(std::string_view line) {
   RecordSource d;
   if (!ReadEnvelope(root.value_unsafe(), text, out.Env, d, err)) {
     out.Msg = err.ToError();
-    return out;
-  }
-  const MessageFactory* factory = FindMessageFactory(out.Env.T);
-  if (!factory) {
+  } else if (const MessageFactory* factory = FindMessageFactory(out.Env.T); !factory) {
     out.Msg = base::Error(base::ErrorCode::kUnknownType,
                           std::string(kUnknownTypeText) + ": " + base::Quote(out.Env.T));
-    return out;
+  } else {
+    Message& message = *out.Msg;
+    message = factory->make();
+    if (!ReadRecord(d, message, err)) out.Msg = err.ToError();
   }
-  Message& message = *out.Msg;
-  message = factory->make();
-  if (d.present && !d.value.is_null()) {
-    if (!d.value.is_object()) {
-      err.Fail(kWantObject);
-      err.In("d");
-      out.Msg = err.ToError();
-      return out;
-    }
-    const dom::object object = d.value.get_object().value_unsafe();
-    const bool ok =
-        std::visit([&](auto& record) { return ReadObject(object, record, err); }, message);
-    if (!ok) {
-      err.In("d");
-      out.Msg = err.ToError();
-      return out;
-    }
-  }
+  // Copied last, once the record holds what it allocates.
+  out.Env.D = d.text;
   return out;
 }
 
