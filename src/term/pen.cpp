@@ -113,18 +113,11 @@ void Off(SgrEffect& e, uint8_t bits) {
 }
 
 void SetColor(SgrEffect& e, bool background, CellColor c) {
-  // The colour's bytes and where they lie in the word of both colours.
-  unsigned char value[8] = {};
-  unsigned char where[8] = {};
-  const size_t at = background ? offsetof(Pen, bg) : offsetof(Pen, fg);
-  std::memcpy(value + at, &c, sizeof(c));
-  std::memset(where + at, 0xFF, sizeof(c));
-  uint64_t bits;
-  uint64_t mask;
-  std::memcpy(&bits, value, sizeof(bits));
-  std::memcpy(&mask, where, sizeof(mask));
+  Pen p;
+  (background ? p.bg : p.fg) = c;
+  const uint64_t mask = background ? kBackgroundBytes : kForegroundBytes;
   e.keep &= ~mask;
-  e.set = (e.set & ~mask) | bits;
+  e.set = (e.set & ~mask) | ColorWord(p);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // sequences do to it.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +59,20 @@ struct Pen {
   friend bool operator==(const Pen& a, const Pen& b) { return std::memcmp(&a, &b, sizeof(Pen)) == 0; }
 };
 static_assert(sizeof(Pen) == 9);
+static_assert(offsetof(Pen, fg) == 0 && offsetof(Pen, bg) == 4 && offsetof(Pen, attrs) == 8);
+
+// A pen's two colours as one word: their eight bytes as they lie in the pen.
+// Hot code reads and writes them so, whole: the processor cannot hand a
+// wide read the result of narrower writes still on their way to memory.
+inline uint64_t ColorWord(const Pen& p) {
+  uint64_t colors;
+  std::memcpy(&colors, &p, sizeof(colors));
+  return colors;
+}
+inline void SetColorWord(Pen& p, uint64_t colors) { std::memcpy(static_cast<void*>(&p), &colors, sizeof(colors)); }
+// The bytes of each colour in the word.
+inline constexpr uint64_t kForegroundBytes = std::bit_cast<uint64_t>(std::array<uint8_t, 8>{0xFF, 0xFF, 0xFF, 0xFF});
+inline constexpr uint64_t kBackgroundBytes = ~kForegroundBytes;
 
 // Attributes that show on a blank cell.
 inline constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
@@ -66,17 +82,15 @@ inline constexpr uint8_t kBlankAttrs = kUnderline | kReverse | kStrike;
 // this pen, so a blank drawn with pen p looks like one carrying BlankPen(p).
 inline Pen BlankPen(const Pen& p) {
   Pen b;
-  b.bg = p.bg;
   b.attrs = p.attrs & kBlankAttrs;
-  if (b.attrs != 0) b.fg = p.fg;
+  SetColorWord(b, ColorWord(p) & (b.attrs != 0 ? ~uint64_t{0} : kBackgroundBytes));
   return b;
 }
 
 // What one SGR sequence does to any pen: attributes switched off and on (a
-// reset switches all off), colours kept or set. Independent of the pen it
-// meets, so it can be worked out once per distinct sequence. The two colours
-// are taken as one word, their eight bytes as they lie in the pen, so that
-// they are written whole.
+// reset switches all off), colours kept or set (as a colour word).
+// Independent of the pen it meets, so it can be worked out once per distinct
+// sequence.
 struct SgrEffect {
   uint8_t off = 0;
   uint8_t on = 0;
@@ -84,14 +98,10 @@ struct SgrEffect {
   uint64_t set = 0;              // the colour bytes set (none of those kept)
 
   void Apply(Pen& pen) const {
-    uint64_t colors;
-    std::memcpy(&colors, &pen, sizeof(colors));
-    colors = (colors & keep) | set;
-    std::memcpy(static_cast<void*>(&pen), &colors, sizeof(colors));  // the pen's first eight bytes
+    SetColorWord(pen, (ColorWord(pen) & keep) | set);
     pen.attrs = static_cast<uint8_t>((pen.attrs & ~off) | on);
   }
 };
-static_assert(offsetof(Pen, fg) == 0 && offsetof(Pen, bg) == 4 && offsetof(Pen, attrs) == 8);
 
 // The effect of the parameters of one SGR sequence ("ESC [ params m"):
 // attributes 1–9 and their resets 21–29, colours 30–37/90–97, 40–47/100–107,
