@@ -1,9 +1,9 @@
 #include "protocol/messages.h"
 
 #include <array>
+#include <cstdint>
+#include <tuple>
 #include <utility>
-
-#include "protocol/key_match.h"
 
 namespace protocol {
 
@@ -19,10 +19,16 @@ constexpr std::array<MessageFactory, sizeof...(I)> MakeFactories(std::index_sequ
 
 constexpr auto kFactories = MakeFactories(std::make_index_sequence<std::variant_size_v<Message>>{});
 
-constexpr auto kTypeSlots = MakeKeySlots(
-    std::apply([](const auto&... f) { return std::array<std::string_view, kFactories.size()>{f.type...}; },
-               kFactories));
-static_assert(kTypeSlots.bySize != 0, "no distinct slots for the type names");
+// A name's length and first and last bytes in one number: a quick test that
+// rules out nearly every other name before the full comparison.
+constexpr uint32_t Brief(std::string_view name) {
+  if (name.empty()) return 0;
+  const auto byte = [](char c) { return static_cast<uint32_t>(static_cast<uint8_t>(c)); };
+  return static_cast<uint32_t>(name.size()) << 16 | byte(name.front()) << 8 | byte(name.back());
+}
+
+constexpr auto kBriefs = std::apply(
+    [](const auto&... f) { return std::array<uint32_t, kFactories.size()>{Brief(f.type)...}; }, kFactories);
 
 }  // namespace
 
@@ -33,11 +39,11 @@ std::string_view Type(const Message& message) {
 std::span<const MessageFactory> messageFactories() { return kFactories; }
 
 const MessageFactory* FindMessageFactory(std::string_view type) {
-  if (type.empty()) return nullptr;
-  // The slot picks the only candidate; the name must then match exactly.
-  const size_t entry = kTypeSlots.field[kTypeSlots.Slot(type)];
-  if (entry == 0 || kFactories[entry - 1].type != type) return nullptr;
-  return &kFactories[entry - 1];
+  const uint32_t brief = Brief(type);
+  for (size_t i = 0; i < kFactories.size(); ++i) {
+    if (kBriefs[i] == brief && kFactories[i].type == type) return &kFactories[i];
+  }
+  return nullptr;
 }
 
 std::optional<Message> NewMessage(std::string_view type) {
