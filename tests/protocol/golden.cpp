@@ -1,7 +1,5 @@
 #include "golden.h"
 
-#include "samples.h"
-
 namespace protocol {
 
 std::vector<GoldenLine> GoldenLines() {
