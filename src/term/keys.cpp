@@ -281,17 +281,21 @@ size_t SettleShort(std::string_view s, size_t start, std::vector<InputEvent>& ou
 
 // CSI: parameter bytes 0x30–0x3F, intermediate bytes 0x20–0x2F, a final byte
 // 0x40–0x7E. s[0, start) is the introducer.
-size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, std::vector<InputEvent>& out) {
+size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Skip& skip,
+                 std::vector<InputEvent>& out) {
   size_t i = start;
   while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
   const size_t paramsEnd = i;
   while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
   if (i == s.size()) {
-    if (!settle && s.size() < kMaxSequence) return 0;
-    return SettleShort(s, start, out);
+    if (settle) return SettleShort(s, start, out);
+    if (s.size() < kMaxSequence) return 0;
+    skip = i == paramsEnd ? Skip::kCsiParameters : Skip::kCsiIntermediates;
+    return s.size();
   }
   const auto f = static_cast<unsigned char>(s[i]);
   if (f < 0x40 || f > 0x7E) return i;  // broken off: swallowed up to the stray byte
+  if (i >= kMaxSequence) return i + 1;  // too long to be a key: swallowed
   if (f == '[' && i == start) {
     // The Linux console's F1–F5: "ESC [ [ A" .. "ESC [ [ E".
     if (i + 1 == s.size()) return settle ? s.size() : 0;
@@ -307,18 +311,22 @@ size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, st
 }
 
 // SS3: "ESC O" with an optional modifier digit and one final byte.
-size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, std::vector<InputEvent>& out) {
+size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, Skip& skip,
+                 std::vector<InputEvent>& out) {
   size_t i = start;
   int modifier = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
     if (modifier < 100) modifier = modifier * 10 + (s[i] - '0');
   }
   if (i == s.size()) {
-    if (!settle && s.size() < kMaxSequence) return 0;
-    return SettleShort(s, start, out);
+    if (settle) return SettleShort(s, start, out);
+    if (s.size() < kMaxSequence) return 0;
+    skip = Skip::kSs3;
+    return s.size();
   }
   const auto f = static_cast<unsigned char>(s[i]);
   if (f < 0x40 || f > 0x7E) return i;
+  if (i >= kMaxSequence) return i + 1;
   const uint8_t keyMods = mods | Modifiers(modifier);
   if (f == 'M') {
     out.emplace_back(Chord("enter", keyMods));
@@ -329,19 +337,70 @@ size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, st
 }
 
 // OSC, DCS and APC strings, ended by BEL or ST ("ESC \"): swallowed whole.
-size_t DecodeString(std::string_view s, bool settle, std::vector<InputEvent>& out) {
-  for (size_t j = 2; j < s.size(); ++j) {
+// Where a string whose body starts at s[from] ends: the bytes it takes, its
+// terminator included. kRunsOn: no terminator yet; kMaybeEnd: s ends in an
+// ESC that may begin the terminator.
+constexpr size_t kRunsOn = std::string_view::npos;
+constexpr size_t kMaybeEnd = std::string_view::npos - 1;
+
+size_t StringEnd(std::string_view s, size_t from) {
+  for (size_t j = from; j < s.size(); ++j) {
     const auto c = static_cast<unsigned char>(s[j]);
     if (c == kBel) return j + 1;
     if (c != kEsc) continue;
-    if (j + 1 == s.size()) return settle ? s.size() : 0;
+    if (j + 1 == s.size()) return kMaybeEnd;
     return s[j + 1] == '\\' ? j + 2 : j;  // an ESC that starts something else ends the string
   }
-  if (!settle && s.size() < kMaxString) return 0;
-  return SettleShort(s, 2, out);
+  return kRunsOn;
 }
 
-size_t DecodeEscape(std::string_view s, bool settle, std::vector<InputEvent>& out) {
+size_t DecodeString(std::string_view s, bool settle, Skip& skip, std::vector<InputEvent>& out) {
+  const size_t end = StringEnd(s, 2);
+  if (end == kMaybeEnd) return settle ? s.size() : 0;
+  if (end != kRunsOn) return end;
+  if (settle) return SettleShort(s, 2, out);
+  if (s.size() < kMaxString) return 0;
+  skip = Skip::kString;
+  return s.size();
+}
+
+// The rest of a sequence too long to wait for, swallowed as it arrives.
+// Returns the bytes taken; clears skip once the sequence has ended.
+size_t SkipRest(std::string_view s, bool settle, Skip& skip) {
+  if (settle) {
+    // The terminal went quiet inside it: whatever is kept belongs to it.
+    skip = Skip::kNone;
+    return s.size();
+  }
+  size_t i = 0;
+  switch (skip) {
+    case Skip::kNone: return 0;
+    case Skip::kCsiParameters:
+      while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+      if (i == s.size()) return i;
+      skip = Skip::kCsiIntermediates;
+      [[fallthrough]];
+    case Skip::kCsiIntermediates:
+      while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+      break;
+    case Skip::kSs3:
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+      break;
+    case Skip::kString: {
+      const size_t end = StringEnd(s, 0);
+      if (end == kRunsOn) return s.size();
+      if (end == kMaybeEnd) return s.size() - 1;  // the ESC waits for the next byte
+      skip = Skip::kNone;
+      return end;
+    }
+  }
+  if (i == s.size()) return i;
+  skip = Skip::kNone;
+  const auto f = static_cast<unsigned char>(s[i]);
+  return f >= 0x40 && f <= 0x7E ? i + 1 : i;  // the final byte, or a stray one left in place
+}
+
+size_t DecodeEscape(std::string_view s, bool settle, Skip& skip, std::vector<InputEvent>& out) {
   if (s.size() == 1) {
     if (!settle) return 0;
     out.emplace_back(Chord("esc", kModNone));
@@ -349,16 +408,16 @@ size_t DecodeEscape(std::string_view s, bool settle, std::vector<InputEvent>& ou
   }
   const auto b = static_cast<unsigned char>(s[1]);
   switch (b) {
-    case '[': return DecodeCsi(s, 2, kModNone, settle, out);
-    case 'O': return DecodeSs3(s, 2, kModNone, settle, out);
+    case '[': return DecodeCsi(s, 2, kModNone, settle, skip, out);
+    case 'O': return DecodeSs3(s, 2, kModNone, settle, skip, out);
     case ']':
     case 'P':
-    case '_': return DecodeString(s, settle, out);
+    case '_': return DecodeString(s, settle, skip, out);
     case kEsc:
       // ESC ESC: alt+esc, or a sequence sent with alt (ESC ESC [ A).
       if (s.size() == 2 && !settle) return 0;
-      if (s.size() > 2 && s[2] == '[') return DecodeCsi(s, 3, kModAlt, settle, out);
-      if (s.size() > 2 && s[2] == 'O') return DecodeSs3(s, 3, kModAlt, settle, out);
+      if (s.size() > 2 && s[2] == '[') return DecodeCsi(s, 3, kModAlt, settle, skip, out);
+      if (s.size() > 2 && s[2] == 'O') return DecodeSs3(s, 3, kModAlt, settle, skip, out);
       out.emplace_back(Chord("esc", kModAlt));
       return 2;
     default: break;
@@ -372,9 +431,9 @@ size_t DecodeEscape(std::string_view s, bool settle, std::vector<InputEvent>& ou
 
 // Decodes the item at the start of s. 0: the item is not complete yet (never
 // while settling).
-size_t DecodeOne(std::string_view s, bool settle, std::vector<InputEvent>& out) {
+size_t DecodeOne(std::string_view s, bool settle, Skip& skip, std::vector<InputEvent>& out) {
   const auto c = static_cast<unsigned char>(s[0]);
-  if (c == kEsc) return DecodeEscape(s, settle, out);
+  if (c == kEsc) return DecodeEscape(s, settle, skip, out);
   if (IsControl(c)) {
     out.emplace_back(Control(c, kModNone));
     return 1;
@@ -392,20 +451,28 @@ void KeyDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<InputEv
 }
 
 std::optional<KeyDecoder::TimePoint> KeyDecoder::Deadline() const {
-  if (pending_.empty()) return std::nullopt;
+  if (pending_.empty() && skip_ == Skip::kNone) return std::nullopt;
   return lastRead_ + kEscTimeout;
 }
 
 void KeyDecoder::Expire(TimePoint now, std::vector<InputEvent>& out) {
-  if (pending_.empty() || now < lastRead_ + kEscTimeout) return;
+  if (!Deadline() || now < lastRead_ + kEscTimeout) return;
   Decode(true, out);
+  skip_ = Skip::kNone;
 }
 
 void KeyDecoder::Decode(bool settle, std::vector<InputEvent>& out) {
   size_t pos = 0;
   while (pos < pending_.size()) {
-    const size_t used = DecodeOne(std::string_view(pending_).substr(pos), settle, out);
-    if (used == 0) break;
+    const std::string_view rest = std::string_view(pending_).substr(pos);
+    size_t used = 0;
+    if (skip_ != Skip::kNone) {
+      used = SkipRest(rest, settle, skip_);
+      if (used == 0 && skip_ != Skip::kNone) break;
+    } else {
+      used = DecodeOne(rest, settle, skip_, out);
+      if (used == 0) break;
+    }
     pos += used;
   }
   pending_.erase(0, pos);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@
 #include "term/key.h"
 
 namespace term {
+
+// A sequence too long to wait for whole is swallowed piece by piece as it
+// arrives, until it ends or the terminal goes quiet: which kind is running.
+enum class Skip : uint8_t { kNone, kCsiParameters, kCsiIntermediates, kSs3, kString };
 
 // The terminal's answer to a mode query (DECRQM: "CSI ? mode ; value $ y").
 // value: 0 mode unknown, 1 set, 2 reset, 3 permanently set, 4 permanently reset.
@@ -47,7 +52,8 @@ class KeyDecoder {
   // escape sequence or UTF-8 character is kept for the next read.
   void Feed(std::string_view bytes, TimePoint now, std::vector<InputEvent>& out);
 
-  // The moment at which kept bytes are to be settled; none when nothing is kept.
+  // The moment at which kept bytes are to be settled; none when nothing is
+  // kept and no long sequence is being swallowed.
   std::optional<TimePoint> Deadline() const;
 
   // Settles kept bytes once their deadline has passed: a lone ESC becomes
@@ -59,6 +65,7 @@ class KeyDecoder {
   void Decode(bool settle, std::vector<InputEvent>& out);
 
   std::string pending_;
+  Skip skip_ = Skip::kNone;
   TimePoint lastRead_{};
 };
 

@@ -149,7 +149,19 @@ const Case kCases[] = {
     {"OSC answer ended by ST, split", {{0, "\x1b]11;rgb:00"}, {5, "/00/00\x1b\\q"}}, {"q \"q\""}},
     {"sequence broken by a control", {{0, "\x1b[1;\x03"}}, {"ctrl+c C"}},
     {"sequence broken by ESC", {{0, "\x1b[1;\x1b[B"}}, {"down"}},
-    {"endless parameters", {{0, "\x1b[" + std::string(100, '1')}, {5, "a"}}, {"a \"a\""}},
+    // Sequences too long to wait for are swallowed as they arrive, up to their
+    // end, so that their tail never comes out as typed text.
+    {"endless parameters end with their final byte",
+     {{0, "\x1b[" + std::string(100, '1')}, {5, "1;2"}, {6, "$A"}, {7, "b"}}, {"b \"b\""}},
+    {"endless parameters broken by a stray byte", {{0, "\x1b[" + std::string(100, '1') + "$"}, {5, "1b"}},
+     {"1 \"1\"", "b \"b\""}},
+    {"endless parameters forgotten after the timeout", {{0, "\x1b[" + std::string(100, '1')}, {100, "a"}},
+     {"a \"a\""}},
+    {"long sequence in one read", {{0, "\x1b[" + std::string(100, '1') + "Ab"}}, {"b \"b\""}},
+    {"endless SS3", {{0, "\x1bO" + std::string(100, '5')}, {5, "5P"}, {6, "b"}}, {"b \"b\""}},
+    {"endless OSC string ended by ST across reads",
+     {{0, "\x1b]" + std::string(5000, 'x')}, {5, "yy\x1b"}, {6, "\\q"}}, {"q \"q\""}},
+    {"endless OSC string ended by BEL", {{0, "\x1b]" + std::string(5000, 'x')}, {5, "y\x07q"}}, {"q \"q\""}},
     {"unfinished sequence swallowed at the timeout", {{0, "\x1b[1;5"}}, {}},
     {"SS3 unknown", {{0, "\x1bOz"}}, {}},
 
