@@ -11,13 +11,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/utf8.h"
+#include "check.h"
 #include "term/keys.h"
 #include "term/text.h"
 
@@ -25,22 +24,8 @@ namespace {
 
 using Clock = term::KeyDecoder::TimePoint;
 
-void Check(bool ok, const char* what, std::string_view input) {
-  if (ok) return;
-  std::fprintf(stderr, "property broken: %s\ninput (%zu bytes):", what, input.size());
-  for (unsigned char c : input) std::fprintf(stderr, " %02x", c);
-  std::fprintf(stderr, "\n");
-  std::abort();
-}
-
-bool HasControl(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const base::Rune r = base::DecodeRune(text.substr(i));
-    if (r.cp < 0x20 || (r.cp >= 0x7f && r.cp <= 0x9f)) return true;
-    i += r.size;
-  }
-  return false;
-}
+using fuzz::Check;
+using fuzz::HasControl;
 
 // A read may end before input[i] without changing what is decoded.
 bool MayEndRead(std::string_view input, size_t i) {

@@ -9,33 +9,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "base/utf8.h"
+#include "check.h"
 #include "term/grid.h"
 #include "term/renderer.h"
 
 namespace {
 
-void Check(bool ok, const char* what, std::string_view view) {
-  if (ok) return;
-  std::fprintf(stderr, "property broken: %s\nview (%zu bytes):", what, view.size());
-  for (unsigned char c : view) std::fprintf(stderr, " %02x", c);
-  std::fprintf(stderr, "\n");
-  std::abort();
-}
-
-bool HasControl(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const base::Rune r = base::DecodeRune(text.substr(i));
-    if (r.cp < 0x20 || (r.cp >= 0x7f && r.cp <= 0x9f)) return true;
-    i += r.size;
-  }
-  return false;
-}
+using fuzz::Check;
+using fuzz::HasControl;
 
 void CheckCells(const term::Grid& g, std::string_view view) {
   for (int row = 0; row < g.height(); ++row) {
