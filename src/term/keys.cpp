@@ -281,7 +281,7 @@ size_t SettleShort(std::string_view s, size_t start, std::vector<InputEvent>& ou
 
 // CSI: parameter bytes 0x30–0x3F, intermediate bytes 0x20–0x2F, a final byte
 // 0x40–0x7E. s[0, start) is the introducer.
-size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Skip& skip,
+size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, SequenceSkip& skip,
                  std::vector<InputEvent>& out) {
   size_t i = start;
   while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
@@ -290,7 +290,7 @@ size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Sk
   if (i == s.size()) {
     if (settle) return SettleShort(s, start, out);
     if (s.size() < kMaxSequence) return 0;
-    skip = i == paramsEnd ? Skip::kCsiParameters : Skip::kCsiIntermediates;
+    skip = i == paramsEnd ? SequenceSkip::kCsiParameters : SequenceSkip::kCsiIntermediates;
     return s.size();
   }
   const auto f = static_cast<unsigned char>(s[i]);
@@ -311,7 +311,7 @@ size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Sk
 }
 
 // SS3: "ESC O" with an optional modifier digit and one final byte.
-size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, Skip& skip,
+size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, SequenceSkip& skip,
                  std::vector<InputEvent>& out) {
   size_t i = start;
   int modifier = 0;
@@ -321,7 +321,7 @@ size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, Sk
   if (i == s.size()) {
     if (settle) return SettleShort(s, start, out);
     if (s.size() < kMaxSequence) return 0;
-    skip = Skip::kSs3;
+    skip = SequenceSkip::kSs3;
     return s.size();
   }
   const auto f = static_cast<unsigned char>(s[i]);
@@ -336,7 +336,6 @@ size_t DecodeSs3(std::string_view s, size_t start, uint8_t mods, bool settle, Sk
   return i + 1;
 }
 
-// OSC, DCS and APC strings, ended by BEL or ST ("ESC \"): swallowed whole.
 // Where a string whose body starts at s[from] ends: the bytes it takes, its
 // terminator included. kRunsOn: no terminator yet; kMaybeEnd: s ends in an
 // ESC that may begin the terminator.
@@ -354,53 +353,54 @@ size_t StringEnd(std::string_view s, size_t from) {
   return kRunsOn;
 }
 
-size_t DecodeString(std::string_view s, bool settle, Skip& skip, std::vector<InputEvent>& out) {
+// OSC, DCS and APC strings, ended by BEL or ST ("ESC \"): swallowed whole.
+size_t DecodeString(std::string_view s, bool settle, SequenceSkip& skip, std::vector<InputEvent>& out) {
   const size_t end = StringEnd(s, 2);
   if (end == kMaybeEnd) return settle ? s.size() : 0;
   if (end != kRunsOn) return end;
   if (settle) return SettleShort(s, 2, out);
   if (s.size() < kMaxString) return 0;
-  skip = Skip::kString;
+  skip = SequenceSkip::kString;
   return s.size();
 }
 
 // The rest of a sequence too long to wait for, swallowed as it arrives.
 // Returns the bytes taken; clears skip once the sequence has ended.
-size_t SkipRest(std::string_view s, bool settle, Skip& skip) {
+size_t SkipRest(std::string_view s, bool settle, SequenceSkip& skip) {
   if (settle) {
     // The terminal went quiet inside it: whatever is kept belongs to it.
-    skip = Skip::kNone;
+    skip = SequenceSkip::kNone;
     return s.size();
   }
   size_t i = 0;
   switch (skip) {
-    case Skip::kNone: return 0;
-    case Skip::kCsiParameters:
+    case SequenceSkip::kNone: return 0;
+    case SequenceSkip::kCsiParameters:
       while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
       if (i == s.size()) return i;
-      skip = Skip::kCsiIntermediates;
+      skip = SequenceSkip::kCsiIntermediates;
       [[fallthrough]];
-    case Skip::kCsiIntermediates:
+    case SequenceSkip::kCsiIntermediates:
       while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
       break;
-    case Skip::kSs3:
+    case SequenceSkip::kSs3:
       while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
       break;
-    case Skip::kString: {
+    case SequenceSkip::kString: {
       const size_t end = StringEnd(s, 0);
       if (end == kRunsOn) return s.size();
       if (end == kMaybeEnd) return s.size() - 1;  // the ESC waits for the next byte
-      skip = Skip::kNone;
+      skip = SequenceSkip::kNone;
       return end;
     }
   }
   if (i == s.size()) return i;
-  skip = Skip::kNone;
+  skip = SequenceSkip::kNone;
   const auto f = static_cast<unsigned char>(s[i]);
   return f >= 0x40 && f <= 0x7E ? i + 1 : i;  // the final byte, or a stray one left in place
 }
 
-size_t DecodeEscape(std::string_view s, bool settle, Skip& skip, std::vector<InputEvent>& out) {
+size_t DecodeEscape(std::string_view s, bool settle, SequenceSkip& skip, std::vector<InputEvent>& out) {
   if (s.size() == 1) {
     if (!settle) return 0;
     out.emplace_back(Chord("esc", kModNone));
@@ -431,7 +431,7 @@ size_t DecodeEscape(std::string_view s, bool settle, Skip& skip, std::vector<Inp
 
 // Decodes the item at the start of s. 0: the item is not complete yet (never
 // while settling).
-size_t DecodeOne(std::string_view s, bool settle, Skip& skip, std::vector<InputEvent>& out) {
+size_t DecodeOne(std::string_view s, bool settle, SequenceSkip& skip, std::vector<InputEvent>& out) {
   const auto c = static_cast<unsigned char>(s[0]);
   if (c == kEsc) return DecodeEscape(s, settle, skip, out);
   if (IsControl(c)) {
@@ -451,14 +451,14 @@ void KeyDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<InputEv
 }
 
 std::optional<KeyDecoder::TimePoint> KeyDecoder::Deadline() const {
-  if (pending_.empty() && skip_ == Skip::kNone) return std::nullopt;
+  if (pending_.empty() && skip_ == SequenceSkip::kNone) return std::nullopt;
   return lastRead_ + kEscTimeout;
 }
 
 void KeyDecoder::Expire(TimePoint now, std::vector<InputEvent>& out) {
   if (!Deadline() || now < lastRead_ + kEscTimeout) return;
   Decode(true, out);
-  skip_ = Skip::kNone;
+  skip_ = SequenceSkip::kNone;
 }
 
 void KeyDecoder::Decode(bool settle, std::vector<InputEvent>& out) {
@@ -466,9 +466,9 @@ void KeyDecoder::Decode(bool settle, std::vector<InputEvent>& out) {
   while (pos < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(pos);
     size_t used = 0;
-    if (skip_ != Skip::kNone) {
+    if (skip_ != SequenceSkip::kNone) {
       used = SkipRest(rest, settle, skip_);
-      if (used == 0 && skip_ != Skip::kNone) break;
+      if (used == 0 && skip_ != SequenceSkip::kNone) break;
     } else {
       used = DecodeOne(rest, settle, skip_, out);
       if (used == 0) break;

@@ -22,7 +22,7 @@ namespace term {
 
 // A sequence too long to wait for whole is swallowed piece by piece as it
 // arrives, until it ends or the terminal goes quiet: which kind is running.
-enum class Skip : uint8_t { kNone, kCsiParameters, kCsiIntermediates, kSs3, kString };
+enum class SequenceSkip : uint8_t { kNone, kCsiParameters, kCsiIntermediates, kSs3, kString };
 
 // The terminal's answer to a mode query (DECRQM: "CSI ? mode ; value $ y").
 // value: 0 mode unknown, 1 set, 2 reset, 3 permanently set, 4 permanently reset.
@@ -65,7 +65,7 @@ class KeyDecoder {
   void Decode(bool settle, std::vector<InputEvent>& out);
 
   std::string pending_;
-  Skip skip_ = Skip::kNone;
+  SequenceSkip skip_ = SequenceSkip::kNone;
   TimePoint lastRead_{};
 };
 
