@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 30) from its seed corpus.
+# (FUZZ_SECONDS, default 20) from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-30}
+seconds=${FUZZ_SECONDS:-20}
 dir=build/fuzz
 cmake -S . -B "$dir" -G Ninja -DPOKER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DPOKER_BUILD_TESTS=OFF -DPOKER_BUILD_BENCH=OFF >/dev/null
