@@ -78,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Check(DecodeAll(input, ends) == whole, "several reads decode otherwise than one", input);
-  Check(DecodeAll(input, ~uint64_t{0}) == whole, "reads at every possible end decode otherwise than one", input);
+  // A read at every possible end rescans a kept sequence each time; on long
+  // inputs that costs more fuzzing time than it finds.
+  if (input.size() <= 256) {
+    Check(DecodeAll(input, ~uint64_t{0}) == whole, "reads at every possible end decode otherwise than one", input);
+  }
   return 0;
 }

@@ -18,8 +18,9 @@ constexpr unsigned char kBel = 0x07;
 
 // Longest CSI or SS3 sequence that is waited for; longer ones are swallowed.
 constexpr size_t kMaxSequence = 64;
-// Longest string sequence (OSC, DCS, APC) that is waited for.
-constexpr size_t kMaxString = 4096;
+// Longest string sequence (OSC, DCS, APC) that is waited for: far longer than
+// any answer to the queries we send.
+constexpr size_t kMaxString = 1024;
 
 KeyPress Chord(std::string_view base, uint8_t mods) {
   KeyPress k;

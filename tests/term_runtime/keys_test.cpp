@@ -160,8 +160,8 @@ const Case kCases[] = {
     {"long sequence in one read", {{0, "\x1b[" + std::string(100, '1') + "Ab"}}, {"b \"b\""}},
     {"endless SS3", {{0, "\x1bO" + std::string(100, '5')}, {5, "5P"}, {6, "b"}}, {"b \"b\""}},
     {"endless OSC string ended by ST across reads",
-     {{0, "\x1b]" + std::string(5000, 'x')}, {5, "yy\x1b"}, {6, "\\q"}}, {"q \"q\""}},
-    {"endless OSC string ended by BEL", {{0, "\x1b]" + std::string(5000, 'x')}, {5, "y\x07q"}}, {"q \"q\""}},
+     {{0, "\x1b]" + std::string(2000, 'x')}, {5, "yy\x1b"}, {6, "\\q"}}, {"q \"q\""}},
+    {"endless OSC string ended by BEL", {{0, "\x1b]" + std::string(2000, 'x')}, {5, "y\x07q"}}, {"q \"q\""}},
     {"unfinished sequence swallowed at the timeout", {{0, "\x1b[1;5"}}, {}},
     {"SS3 unknown", {{0, "\x1bOz"}}, {}},
 
