@@ -7,6 +7,7 @@
 // Frames are built from a small alphabet of text pieces and SGR sequences in
 // which every code point is a cluster of its own, so the model need not
 // segment text; the layout of arbitrary bytes is the view fuzzer's job.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -52,6 +52,15 @@ bool SameGrid(const term::Grid& a, const term::Grid& b) {
   return true;
 }
 
+// The view laid out on a fresh grid, with rows taken over from `previous`.
+term::Grid LaidOut(std::string_view view, term::ColorProfile profile, int width, int height,
+                   const term::Grid* previous = nullptr) {
+  term::Grid grid;
+  grid.Reset(width, height);
+  term::ParseView(view, profile, grid, previous);
+  return grid;
+}
+
 // The view with its line number k (counting from 0) replaced by `with`.
 std::string ReplaceLine(std::string_view view, size_t k, std::string_view with) {
   size_t begin = 0;
@@ -74,26 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t changed = data[3] % 16;
   const std::string_view view(reinterpret_cast<const char*>(data) + 4, size - 4);
 
-  term::Grid fresh;
-  fresh.Reset(width, height);
-  term::ParseView(view, profile, fresh);
+  const term::Grid fresh = LaidOut(view, profile, width, height);
   CheckCells(fresh, view);
 
   // The view again, then with one line changed, each time from the grid before.
-  term::Grid again;
-  again.Reset(width, height);
-  term::ParseView(view, profile, again, &fresh);
-  Check(SameGrid(again, fresh), "the same view laid out again differs", view);
-
+  Check(SameGrid(LaidOut(view, profile, width, height, &fresh), fresh), "the same view laid out again differs",
+        view);
   for (std::string_view with : {std::string_view("x"), std::string_view("\x1b[1;31m\xE4\xB8\x80"), std::string_view()}) {
     const std::string other = ReplaceLine(view, changed, with);
-    term::Grid reused;
-    reused.Reset(width, height);
-    term::ParseView(other, profile, reused, &fresh);
-    term::Grid scratch;
-    scratch.Reset(width, height);
-    term::ParseView(other, profile, scratch);
-    Check(SameGrid(reused, scratch), "a grid laid out from an earlier one differs from a fresh one", other);
+    Check(SameGrid(LaidOut(other, profile, width, height, &fresh), LaidOut(other, profile, width, height)),
+          "a grid laid out from an earlier one differs from a fresh one", other);
   }
 
   term::Renderer renderer(profile);
