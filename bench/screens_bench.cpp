@@ -26,7 +26,8 @@ struct Table {
   std::shared_ptr<const StateView> state = fullTable();
   std::string me = (*state->Seats)[static_cast<size_t>(state->You)].Name;
   tui::Time clock = tui::Time{} + 1000h;
-  tui::Model m = tui::Model::Initial({}, [this] { return clock; }, me);
+  tui::Model m = tui::Model::Initial(
+      {}, [this] { return clock; }, me);
 
   Table() {
     m.screen = tui::screenTable;

@@ -40,11 +40,15 @@ void BM_WidthAsciiStyledLine(benchmark::State& state) {
 BENCHMARK(BM_WidthAsciiStyledLine);
 
 void BM_RenderSeatBox(benchmark::State& state) {
-  const term::Style seat =
-      term::Style{}.Border(term::kRoundedBorder).Width(14).MinHeight(3).Pad({0, 1, 0, 1}).BorderForeground("214");
+  const term::Style seat = term::Style{}
+                               .Border(term::kRoundedBorder)
+                               .Width(14)
+                               .MinHeight(3)
+                               .Pad({0, 1, 0, 1})
+                               .BorderForeground("214");
   const term::Style red = term::Style{}.Foreground("196");
-  const std::string text = "Anna\n" + term::Style{}.Bold().Render("12.500") + "\n" + red.Render("A♥") + " " +
-                           red.Render("K♦");
+  const std::string text = "Anna\n" + term::Style{}.Bold().Render("12.500") + "\n" +
+                           red.Render("A♥") + " " + red.Render("K♦");
   for (auto _ : state) benchmark::DoNotOptimize(seat.Render(text));
 }
 BENCHMARK(BM_RenderSeatBox);

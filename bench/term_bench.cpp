@@ -38,8 +38,12 @@ std::string StyledScreen(const std::string& clock, int salt = 0, int colors = 12
     int span = 0;
     while (col < kWidth - 2) {
       const int len = std::min(9, kWidth - 2 - col);
-      v += Sgr(span % 3 == 0 ? "1;3" + std::to_string(1 + span % 7) : span % 3 == 1 ? "2;37" : "38;5;" + std::to_string(16 + 17 * ((row * 7 + span) % colors)));
-      for (int i = 0; i < len; ++i) v += static_cast<char>((i + row + span + salt) % 5 == 0 ? ' ' : 'a' + (i + row + span + salt) % 26);
+      v += Sgr(span % 3 == 0   ? "1;3" + std::to_string(1 + span % 7)
+               : span % 3 == 1 ? "2;37"
+                               : "38;5;" + std::to_string(16 + 17 * ((row * 7 + span) % colors)));
+      for (int i = 0; i < len; ++i)
+        v += static_cast<char>(
+            (i + row + span + salt) % 5 == 0 ? ' ' : 'a' + (i + row + span + salt) % 26);
       v += Sgr("22;39");
       col += len;
       ++span;
@@ -95,7 +99,9 @@ void Repaint(benchmark::State& state, const std::string& view) {
 // Only the clock's two digits change between frames ("17" and "42" in turn),
 // as in a steady one-second tick: the cursor and pen are where the last
 // frame left them.
-void BM_ClockFrameBytes(benchmark::State& state) { Alternate(state, StyledScreen("17"), StyledScreen("42")); }
+void BM_ClockFrameBytes(benchmark::State& state) {
+  Alternate(state, StyledScreen("17"), StyledScreen("42"));
+}
 BENCHMARK(BM_ClockFrameBytes);
 
 // The clock's digits change after a frame that drew elsewhere (a status line
@@ -137,7 +143,9 @@ BENCHMARK(BM_FullFrameEveryCellChanges);
 
 // The same repaint with a different colour in nearly every span (200 of
 // them): a stress case for the SGR handling, far from any real screen.
-void BM_FullFrameRepaintManyColours(benchmark::State& state) { Repaint(state, StyledScreen("17", 0, 200)); }
+void BM_FullFrameRepaintManyColours(benchmark::State& state) {
+  Repaint(state, StyledScreen("17", 0, 200));
+}
 BENCHMARK(BM_FullFrameRepaintManyColours);
 
 // Decoding a burst of typed text and keys.

@@ -29,7 +29,9 @@ struct SplashDemo {
     return {next, {}};
   }
 
-  term::View View() const { return term::View{tui::splashView(width, height, "q zum Beenden"), true}; }
+  term::View View() const {
+    return term::View{tui::splashView(width, height, "q zum Beenden"), true};
+  }
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ std::vector<term::InputEvent> DecodeAll(std::string_view input, uint64_t ends) {
   }
   decoder.Feed(input.substr(from), start, events);
   if (const auto deadline = decoder.Deadline()) {
-    Check(*deadline == start + term::KeyDecoder::kEscTimeout, "the deadline does not follow the last read", input);
+    Check(*deadline == start + term::KeyDecoder::kEscTimeout,
+          "the deadline does not follow the last read", input);
     decoder.Expire(*deadline - std::chrono::milliseconds(1), events);
     Check(decoder.Deadline().has_value(), "settled before the deadline", input);
     decoder.Expire(*deadline, events);
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A read at every possible end rescans a kept sequence each time; on long
   // inputs that costs more fuzzing time than it finds.
   if (input.size() <= 256) {
-    Check(DecodeAll(input, ~uint64_t{0}) == whole, "reads at every possible end decode otherwise than one", input);
+    Check(DecodeAll(input, ~uint64_t{0}) == whole,
+          "reads at every possible end decode otherwise than one", input);
   }
   return 0;
 }

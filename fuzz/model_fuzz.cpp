@@ -34,7 +34,9 @@ bool OnlySgr(std::string_view text) {
     if (c == 0x1b) {
       if (i + 1 >= text.size() || text[i + 1] != '[') return false;
       size_t j = i + 2;
-      while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';' || text[j] == ':')) ++j;
+      while (j < text.size() &&
+             ((text[j] >= '0' && text[j] <= '9') || text[j] == ';' || text[j] == ':'))
+        ++j;
       if (j >= text.size() || text[j] != 'm') return false;
       i = j;
       continue;
@@ -53,7 +55,8 @@ bool OnlySgr(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   tui::Time clock{};
-  tui::Model model = tui::Model::Initial(nullptr, [&clock] { return clock; }, "Anna");
+  tui::Model model = tui::Model::Initial(
+      nullptr, [&clock] { return clock; }, "Anna");
   protocol::Decoder decoder;
   term::KeyDecoder keys;
 
@@ -87,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 's':
         if (rest.size() >= 2) {
-          apply(term::WindowSize{static_cast<unsigned char>(rest[0]), static_cast<unsigned char>(rest[1])});
+          apply(term::WindowSize{static_cast<unsigned char>(rest[0]),
+                                 static_cast<unsigned char>(rest[1])});
         }
         break;
       case 't':
@@ -97,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default: {
         protocol::Decoded line = decoder.Decode(record);
         if (!line.Msg.ok()) break;
-        apply(tui::Msg{tui::incomingMsg{client::Incoming{std::move(line.Env), std::move(*line.Msg)}}});
+        apply(tui::Msg{
+            tui::incomingMsg{client::Incoming{std::move(line.Env), std::move(*line.Msg)}}});
         break;
       }
     }

@@ -37,7 +37,7 @@ namespace {
 struct ModelCell {
   std::string text;  // empty: a blank
   term::Pen pen;
-  int width = 1;     // 2: wide, 0: continuation, -1: half of a wide character overwritten
+  int width = 1;  // 2: wide, 0: continuation, -1: half of a wide character overwritten
 };
 
 // The terminal: the alternate screen, absolute and relative cursor moves,
@@ -45,7 +45,10 @@ struct ModelCell {
 class Model {
  public:
   Model(int width, int height, term::ColorProfile profile)
-      : width_(width), height_(height), profile_(profile), cells_(static_cast<size_t>(width * height)) {}
+      : width_(width),
+        height_(height),
+        profile_(profile),
+        cells_(static_cast<size_t>(width * height)) {}
 
   // Plays bytes; returns an error text for anything the renderer must not send.
   const char* Play(std::string_view bytes) {
@@ -76,7 +79,9 @@ class Model {
     return nullptr;
   }
 
-  const ModelCell& At(int row, int col) const { return cells_[static_cast<size_t>(row * width_ + col)]; }
+  const ModelCell& At(int row, int col) const {
+    return cells_[static_cast<size_t>(row * width_ + col)];
+  }
 
  private:
   ModelCell& Mut(int row, int col) { return cells_[static_cast<size_t>(row * width_ + col)]; }
@@ -117,11 +122,23 @@ class Model {
     const int n = Param(params, 0, 1);
     const int col = std::min(col_, width_ - 1);  // a pending wrap is the last column
     switch (final) {
-      case 'A': row_ = std::max(0, row_ - n); col_ = col; return nullptr;
-      case 'B': row_ = std::min(height_ - 1, row_ + n); col_ = col; return nullptr;
-      case 'C': col_ = std::min(width_ - 1, col + n); return nullptr;
-      case 'D': col_ = std::max(0, col - n); return nullptr;
-      case 'G': col_ = std::min(width_, n) - 1; return nullptr;
+      case 'A':
+        row_ = std::max(0, row_ - n);
+        col_ = col;
+        return nullptr;
+      case 'B':
+        row_ = std::min(height_ - 1, row_ + n);
+        col_ = col;
+        return nullptr;
+      case 'C':
+        col_ = std::min(width_ - 1, col + n);
+        return nullptr;
+      case 'D':
+        col_ = std::max(0, col - n);
+        return nullptr;
+      case 'G':
+        col_ = std::min(width_, n) - 1;
+        return nullptr;
       case 'H':
         row_ = std::min(height_, n) - 1;
         col_ = std::min(width_, Param(params, 1, 1)) - 1;
@@ -142,7 +159,8 @@ class Model {
       case 'm':
         term::ApplySgr(params, profile_, pen_);
         return nullptr;
-      default: return "a CSI the model does not know";
+      default:
+        return "a CSI the model does not know";
     }
   }
 
@@ -173,9 +191,31 @@ class Model {
 };
 
 constexpr std::string_view kPieces[] = {
-    "a", "b", "x", " ", "  ", "\xE4\xB8\x80", "\xE2\x94\x80", "\xE2\x99\xA0", "\t", "\n", "\n",
-    "\x1b[1m", "\x1b[2m", "\x1b[4m", "\x1b[7m", "\x1b[31m", "\x1b[44m", "\x1b[0m", "\x1b[m",
-    "\x1b[22;39m", "\x1b[49m", "\x1b[38;2;10;20;30m", "\x1b[48;5;200m", "\x1b[91;102m", "\x1b[24;27m",
+    "a",
+    "b",
+    "x",
+    " ",
+    "  ",
+    "\xE4\xB8\x80",
+    "\xE2\x94\x80",
+    "\xE2\x99\xA0",
+    "\t",
+    "\n",
+    "\n",
+    "\x1b[1m",
+    "\x1b[2m",
+    "\x1b[4m",
+    "\x1b[7m",
+    "\x1b[31m",
+    "\x1b[44m",
+    "\x1b[0m",
+    "\x1b[m",
+    "\x1b[22;39m",
+    "\x1b[49m",
+    "\x1b[38;2;10;20;30m",
+    "\x1b[48;5;200m",
+    "\x1b[91;102m",
+    "\x1b[24;27m",
 };
 
 }  // namespace
@@ -217,7 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (got.width == -1) Fail("half of a wide character left on screen", frames, row, col);
         if (got.width != w.width) Fail("a cell of another width", frames, row, col);
         if (w.width == 0) continue;
-        if (got.text != (w.size == 0 ? std::string_view() : want.Text(w))) Fail("other text", frames, row, col);
+        if (got.text != (w.size == 0 ? std::string_view() : want.Text(w)))
+          Fail("other text", frames, row, col);
         if (!(got.pen == w.pen)) Fail("another pen", frames, row, col);
       }
     }

@@ -30,10 +30,11 @@ void CheckCells(const term::Grid& g, std::string_view view) {
       Check(base::IsValidUtf8(text), "a cell that is not UTF-8", view);
       Check(!HasControl(text), "a cell with a control character", view);
       if (c.width == 2) {
-        Check(col + 1 < g.width() && g.At(row, col + 1).width == 0, "a wide cell without its continuation",
-              view);
+        Check(col + 1 < g.width() && g.At(row, col + 1).width == 0,
+              "a wide cell without its continuation", view);
       } else if (c.width == 0) {
-        Check(col > 0 && g.At(row, col - 1).width == 2, "a continuation without its wide cell", view);
+        Check(col > 0 && g.At(row, col - 1).width == 2, "a continuation without its wide cell",
+              view);
       } else {
         Check(c.width == 1, "a cell of another width", view);
         Check(!text.empty(), "a narrow cell without text", view);
@@ -87,11 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckCells(fresh, view);
 
   // The view again, then with one line changed, each time from the grid before.
-  Check(SameGrid(LaidOut(view, profile, width, height, &fresh), fresh), "the same view laid out again differs",
-        view);
-  for (std::string_view with : {std::string_view("x"), std::string_view("\x1b[1;31m\xE4\xB8\x80"), std::string_view()}) {
+  Check(SameGrid(LaidOut(view, profile, width, height, &fresh), fresh),
+        "the same view laid out again differs", view);
+  for (std::string_view with :
+       {std::string_view("x"), std::string_view("\x1b[1;31m\xE4\xB8\x80"), std::string_view()}) {
     const std::string other = ReplaceLine(view, changed, with);
-    Check(SameGrid(LaidOut(other, profile, width, height, &fresh), LaidOut(other, profile, width, height)),
+    Check(SameGrid(LaidOut(other, profile, width, height, &fresh),
+                   LaidOut(other, profile, width, height)),
           "a grid laid out from an earlier one differs from a fresh one", other);
   }
 

@@ -18,7 +18,8 @@ inline constexpr std::chrono::seconds kDialTimeout{10};
 using ConnResult = base::Result<std::shared_ptr<client::Conn>>;
 
 // What opens a connection: client::Dial in the program, a fake in tests.
-using Connector = std::function<ConnResult(client::Deadline, std::string_view, const client::TlsSettings&)>;
+using Connector =
+    std::function<ConnResult(client::Deadline, std::string_view, const client::TlsSettings&)>;
 
 // Called without arguments, from any thread, as often as needed.
 using DialFunc = std::function<ConnResult()>;

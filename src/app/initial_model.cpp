@@ -3,7 +3,8 @@
 namespace app {
 
 tui::Model InitialModel(const Startup& startup) {
-  return tui::Model::Initial(startup.dial, [] { return term::Clock::now(); }, startup.options.name);
+  return tui::Model::Initial(
+      startup.dial, [] { return term::Clock::now(); }, startup.options.name);
 }
 
 }  // namespace app

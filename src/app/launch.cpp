@@ -40,7 +40,8 @@ int Launch(std::span<const std::string> args, std::span<const std::string> env, 
 
   base::Result<client::HostPort> hostPort = client::SplitHostPort(options.addr);
   if (!hostPort) {
-    err << "ungültige Adresse " << base::Quote(options.addr) << ": " << hostPort.error().text() << '\n'
+    err << "ungültige Adresse " << base::Quote(options.addr) << ": " << hostPort.error().text()
+        << '\n'
         << std::flush;
     return kExitUsage;
   }

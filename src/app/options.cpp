@@ -15,9 +15,11 @@ constexpr std::array kDefs = {
               "Zertifikat nicht prüfen (nur für selbstsignierte Entwicklungszertifikate)", nullptr,
               &Options::insecure},
     OptionDef{"name", OptionKind::kText, "Name vorbelegen", &Options::name, nullptr},
-    OptionDef{"version", OptionKind::kSwitch, "Version ausgeben und beenden", nullptr, &Options::version},
+    OptionDef{"version", OptionKind::kSwitch, "Version ausgeben und beenden", nullptr,
+              &Options::version},
     OptionDef{"nofullscreen", OptionKind::kSwitch,
-              "Windows: nicht in einem eigenen Vollbild-Fenster starten", nullptr, &Options::nofullscreen},
+              "Windows: nicht in einem eigenen Vollbild-Fenster starten", nullptr,
+              &Options::nofullscreen},
 };
 
 const OptionDef* Find(std::string_view name) {
@@ -103,7 +105,9 @@ std::string Usage(const Options& defaults) {
   for (const OptionDef& def : kDefs) nameWidth = std::max(nameWidth, def.name.size());
 
   std::string out = "Aufruf: poker [Optionen]\n";
-  out += "Optionen (mit - oder --; Text: -option=Wert oder -option Wert; Schalter: -option oder -option=false):\n";
+  out +=
+      "Optionen (mit - oder --; Text: -option=Wert oder -option Wert; Schalter: -option oder "
+      "-option=false):\n";
   for (const OptionDef& def : kDefs) {
     std::string line = "  -" + std::string(def.name);
     line.append(nameWidth - def.name.size() + 2, ' ');

@@ -8,7 +8,8 @@ namespace {
 
 // The "NAME" of a "NAME=value" entry matches name.
 bool NameIs(std::string_view entry, std::string_view name) {
-  return entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=';
+  return entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+         entry[name.size()] == '=';
 }
 
 }  // namespace

@@ -36,9 +36,7 @@ class Error {
   const std::string& text() const { return text_; }
 
   // "%w: rest": keeps this error's code and puts its text in front of rest.
-  Error Wrap(std::string_view rest) const {
-    return Error(code_, text_ + ": " + std::string(rest));
-  }
+  Error Wrap(std::string_view rest) const { return Error(code_, text_ + ": " + std::string(rest)); }
 
   friend bool operator==(const Error&, const Error&) = default;
 

@@ -12,15 +12,18 @@ Rune DecodeRune(std::string_view s) {
   char32_t cp;
   unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
   if (c0 >= 0xC2 && c0 <= 0xDF) {
-    need = 1; cp = c0 & 0x1F;
+    need = 1;
+    cp = c0 & 0x1F;
   } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-    need = 2; cp = c0 & 0x0F;
-    if (c0 == 0xE0) lo = 0xA0;       // no overlong forms
-    if (c0 == 0xED) hi = 0x9F;       // no surrogates
+    need = 2;
+    cp = c0 & 0x0F;
+    if (c0 == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c0 == 0xED) hi = 0x9F;  // no surrogates
   } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-    need = 3; cp = c0 & 0x07;
-    if (c0 == 0xF0) lo = 0x90;       // no overlong forms
-    if (c0 == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
+    need = 3;
+    cp = c0 & 0x07;
+    if (c0 == 0xF0) lo = 0x90;  // no overlong forms
+    if (c0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
     return bad;
   }
@@ -56,7 +59,10 @@ void AppendRune(std::string& out, char32_t cp) {
 
 bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const Rune r = DecodeRune(s.substr(i));
     if (!r.valid) return false;
     i += r.size;
@@ -68,7 +74,10 @@ std::string ToValidUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) { out.push_back(s[i++]); continue; }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      out.push_back(s[i++]);
+      continue;
+    }
     const Rune r = DecodeRune(s.substr(i));
     if (r.valid) {
       out.append(s.substr(i, r.size));

@@ -11,9 +11,9 @@ namespace base {
 inline constexpr char32_t kReplacement = 0xFFFD;
 
 struct Rune {
-  char32_t cp;   // the code point, or kReplacement for a bad byte
-  size_t size;   // bytes taken: 1 to 4; 1 for a bad byte; 0 only for empty input
-  bool valid;    // false for a bad byte
+  char32_t cp;  // the code point, or kReplacement for a bad byte
+  size_t size;  // bytes taken: 1 to 4; 1 for a bad byte; 0 only for empty input
+  bool valid;   // false for a bad byte
 };
 
 // Decodes the sequence at the start of s. Overlong forms, surrogates, code

@@ -40,8 +40,10 @@ base::Result<HostPort> SplitHostPort(std::string_view addr) {
     host = addr.substr(0, last);
     if (host.find(':') != std::string_view::npos) return Fail(addr, kTooManyColons);
   }
-  if (addr.find('[', open_end) != std::string_view::npos) return Fail(addr, "unexpected '[' in address");
-  if (addr.find(']', close_end) != std::string_view::npos) return Fail(addr, "unexpected ']' in address");
+  if (addr.find('[', open_end) != std::string_view::npos)
+    return Fail(addr, "unexpected '[' in address");
+  if (addr.find(']', close_end) != std::string_view::npos)
+    return Fail(addr, "unexpected ']' in address");
   return HostPort{std::string(host), std::string(addr.substr(last + 1))};
 }
 

@@ -81,9 +81,7 @@ void Conn::fail(base::Error error) {
   });
 }
 
-void Conn::Close() {
-  fail(base::Error(base::ErrorCode::kClosed, std::string(kClosedText)));
-}
+void Conn::Close() { fail(base::Error(base::ErrorCode::kClosed, std::string(kClosedText))); }
 
 std::optional<base::Error> Conn::Err() const {
   std::lock_guard lock(mu_);

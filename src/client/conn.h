@@ -100,9 +100,9 @@ class Conn : public std::enable_shared_from_this<Conn> {
 
 // TLS settings, built once at start-up.
 struct TlsSettings {
-  std::string serverName;      // host part of the address: a name, an IP literal, or empty
-  int minVersion = 0x0303;     // TLS 1.2
-  bool verify = true;          // check the certificate chain and the server name
+  std::string serverName;   // host part of the address: a name, an IP literal, or empty
+  int minVersion = 0x0303;  // TLS 1.2
+  bool verify = true;       // check the certificate chain and the server name
 };
 
 using Deadline = std::chrono::steady_clock::time_point;

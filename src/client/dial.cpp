@@ -22,7 +22,8 @@ base::Result<std::shared_ptr<Conn>> Dial(Deadline deadline, std::string_view add
   auto ctx = NewTlsContext(tls);
   if (!ctx) return ctx.error();
 
-  const Deadline connect_by = std::min(deadline, std::chrono::steady_clock::now() + kConnectTimeout);
+  const Deadline connect_by =
+      std::min(deadline, std::chrono::steady_clock::now() + kConnectTimeout);
   auto fd = ConnectTcp(*target, addr, connect_by);
   if (!fd) return fd.error();
 

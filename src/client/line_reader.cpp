@@ -8,7 +8,8 @@
 
 namespace client {
 
-static_assert(kMaxLineBytes == LineReader::kDefaultMaxBytes, "the line reader's default must follow the connection's limit");
+static_assert(kMaxLineBytes == LineReader::kDefaultMaxBytes,
+              "the line reader's default must follow the connection's limit");
 
 namespace {
 
@@ -49,9 +50,9 @@ base::Result<std::optional<std::string_view>> LineReader::Next() {
     }
     if (end_ == buf_.size()) {
       if (buf_.size() >= max_bytes_) {
-        return base::Error(base::ErrorCode::kLineTooLong,
-                           "line too long: more than " + std::to_string(max_bytes_ - 1) +
-                               " bytes without a line end");
+        return base::Error(base::ErrorCode::kLineTooLong, "line too long: more than " +
+                                                              std::to_string(max_bytes_ - 1) +
+                                                              " bytes without a line end");
       }
       buf_.resize(std::min(buf_.size() * 2, max_bytes_));
     }

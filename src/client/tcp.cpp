@@ -93,7 +93,8 @@ base::Result<std::shared_ptr<Lookup>> resolve(const HostPort& target, std::strin
 // One connect attempt; the error of this address otherwise.
 base::Result<UniqueFd> connectOne(const addrinfo& ai, std::string_view addr,
                                   Clock::time_point until) {
-  UniqueFd fd(::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
+  UniqueFd fd(
+      ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
   if (!fd) {
     return base::Error(base::ErrorCode::kConnect,
                        prefix(addr) + "socket: " + std::generic_category().message(errno));
@@ -130,7 +131,8 @@ base::Result<UniqueFd> connectOne(const addrinfo& ai, std::string_view addr,
 
 }  // namespace
 
-base::Result<UniqueFd> ConnectTcp(const HostPort& target, std::string_view addr, Deadline deadline) {
+base::Result<UniqueFd> ConnectTcp(const HostPort& target, std::string_view addr,
+                                  Deadline deadline) {
   if (target.port.empty()) {
     return base::Error(base::ErrorCode::kInvalidArgument, prefix(addr) + "missing port");
   }

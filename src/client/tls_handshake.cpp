@@ -24,7 +24,8 @@ base::Error tlsError(std::string_view text) {
 
 bool isIpLiteral(const std::string& host) {
   in6_addr buf;
-  return inet_pton(AF_INET, host.c_str(), &buf) == 1 || inet_pton(AF_INET6, host.c_str(), &buf) == 1;
+  return inet_pton(AF_INET, host.c_str(), &buf) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), &buf) == 1;
 }
 
 int msUntil(Deadline until) {

@@ -58,7 +58,8 @@ class TlsStream final : public Stream {
       if (shut_.load()) return closedError("read");
       drainKick();
       size_t got = 0;
-      const CallResult r = call([&] { return SSL_read_ex(ssl_.get(), buf.data(), buf.size(), &got); });
+      const CallResult r =
+          call([&] { return SSL_read_ex(ssl_.get(), buf.data(), buf.size(), &got); });
       if (shut_.load()) return closedError("read");
       switch (r.code) {
         case SSL_ERROR_NONE:
@@ -138,11 +139,12 @@ class TlsStream final : public Stream {
   base::Error failure(std::string_view what, const CallResult& r) const {
     if (r.code == SSL_ERROR_SYSCALL && r.reasons.empty()) {
       if (r.sys != 0) return ioError(what, r.sys);
-      return base::Error(base::ErrorCode::kIo, std::string(what) + ": connection ended unexpectedly");
+      return base::Error(base::ErrorCode::kIo,
+                         std::string(what) + ": connection ended unexpectedly");
     }
-    return base::Error(base::ErrorCode::kTls, "tls: " + std::string(what) + ": " +
-                                                  (r.reasons.empty() ? "error " + std::to_string(r.code)
-                                                                     : r.reasons));
+    return base::Error(base::ErrorCode::kTls,
+                       "tls: " + std::string(what) + ": " +
+                           (r.reasons.empty() ? "error " + std::to_string(r.code) : r.reasons));
   }
 
   // Waits until the socket is ready for `events`, the stream is shut down,
@@ -178,7 +180,8 @@ class TlsStream final : public Stream {
 base::Result<std::unique_ptr<Stream>> NewTlsStream(UniqueFd fd, SslPtr ssl) {
   UniqueFd kick(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!kick) return ioError("eventfd", errno);
-  return std::unique_ptr<Stream>(std::make_unique<TlsStream>(std::move(fd), std::move(kick), std::move(ssl)));
+  return std::unique_ptr<Stream>(
+      std::make_unique<TlsStream>(std::move(fd), std::move(kick), std::move(ssl)));
 }
 
 }  // namespace client

@@ -37,8 +37,8 @@ std::string EncodeLine(uint64_t seq, int64_t hand, const Message& message);
 base::Status Encode(Writer& writer, uint64_t seq, int64_t hand, const Message& message);
 
 struct Decoded {
-  Envelope Env;                    // as far as it was read
-  base::Result<Message> Msg;       // the record, or the error that ended the read
+  Envelope Env;               // as far as it was read
+  base::Result<Message> Msg;  // the record, or the error that ended the read
 };
 
 // Reads one line (without its line end). An unknown type name gives an error

@@ -93,9 +93,13 @@ bool ReadValue(dom::element e, uint64_t& v, ReadError& err) {
       v = static_cast<uint64_t>(signed_value);
       return true;
     }
-    case Kind::UINT64: v = e.get_uint64().value_unsafe(); return true;
-    case Kind::NULL_VALUE: return true;
-    default: return err.Fail(kWantUint);
+    case Kind::UINT64:
+      v = e.get_uint64().value_unsafe();
+      return true;
+    case Kind::NULL_VALUE:
+      return true;
+    default:
+      return err.Fail(kWantUint);
   }
 }
 
@@ -124,9 +128,13 @@ bool ReadValue(dom::element e, R& record, ReadError& err);
 template <class T>
 bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
   switch (e.type()) {
-    case Kind::NULL_VALUE: v.reset(); return true;
-    case Kind::ARRAY: break;
-    default: return err.Fail(kWantList);
+    case Kind::NULL_VALUE:
+      v.reset();
+      return true;
+    case Kind::ARRAY:
+      break;
+    default:
+      return err.Fail(kWantList);
   }
   const dom::array array = e.get_array().value_unsafe();
   std::vector<T>& items = v.emplace();
@@ -169,7 +177,8 @@ template <Record R>
         return true;
       };
       return (field(std::integral_constant<size_t, I>{}) && ...);
-    }(std::make_index_sequence<n>{});
+    }
+    (std::make_index_sequence<n>{});
     if (!inOrder) return err.In(kKeys<R>[failed]);
     // The rest, in any order.
     for (; it != end; ++it) {
@@ -186,17 +195,20 @@ template <Record R>
 template <Record R>
 bool ReadValue(dom::element e, R& record, ReadError& err) {
   switch (e.type()) {
-    case Kind::OBJECT: return ReadObject(e.get_object().value_unsafe(), record, err);
-    case Kind::NULL_VALUE: return true;
-    default: return err.Fail(kWantObject);
+    case Kind::OBJECT:
+      return ReadObject(e.get_object().value_unsafe(), record, err);
+    case Kind::NULL_VALUE:
+      return true;
+    default:
+      return err.Fail(kWantObject);
   }
 }
 
 // ---- the envelope ---------------------------------------------------------
 
 struct RecordSource {
-  bool present = false;  // a "d" member was read
-  dom::element value;    // the last "d"
+  bool present = false;   // a "d" member was read
+  dom::element value;     // the last "d"
   std::string_view text;  // its source text
 };
 
@@ -204,9 +216,12 @@ struct RecordSource {
 bool ReadEnvelope(dom::element root, std::string_view text, Envelope& env, RecordSource& d,
                   ReadError& err) {
   switch (root.type()) {
-    case Kind::OBJECT: break;
-    case Kind::NULL_VALUE: return true;
-    default: return err.Fail(kWantObject);
+    case Kind::OBJECT:
+      break;
+    case Kind::NULL_VALUE:
+      return true;
+    default:
+      return err.Fail(kWantObject);
   }
   const dom::object object = root.get_object().value_unsafe();
   // The size saturates for huge objects; then the last member is not known.
@@ -238,25 +253,46 @@ bool ReadRecord(const RecordSource& d, Message& message, ReadError& err) {
     return err.In("d");
   }
   const dom::object object = d.value.get_object().value_unsafe();
-  const bool ok = std::visit([&](auto& record) { return ReadObject(object, record, err); }, message);
+  const bool ok =
+      std::visit([&](auto& record) { return ReadObject(object, record, err); }, message);
   return ok || err.In("d");
 }
 
 std::string SyntaxText(simdjson::error_code code) {
   std::string_view what;
   switch (code) {
-    case simdjson::EMPTY: what = "leere Zeile"; break;
-    case simdjson::TAPE_ERROR: what = "fehlerhafter Aufbau"; break;
-    case simdjson::DEPTH_ERROR: what = "zu tief verschachtelt"; break;
-    case simdjson::STRING_ERROR: what = "fehlerhafter Text"; break;
-    case simdjson::UNCLOSED_STRING: what = "nicht abgeschlossener Text"; break;
-    case simdjson::UNESCAPED_CHARS: what = "Steuerzeichen in einem Text"; break;
-    case simdjson::UTF8_ERROR: what = "ungültiges UTF-8 außerhalb eines Textes"; break;
-    case simdjson::NUMBER_ERROR: what = "fehlerhafte Zahl"; break;
+    case simdjson::EMPTY:
+      what = "leere Zeile";
+      break;
+    case simdjson::TAPE_ERROR:
+      what = "fehlerhafter Aufbau";
+      break;
+    case simdjson::DEPTH_ERROR:
+      what = "zu tief verschachtelt";
+      break;
+    case simdjson::STRING_ERROR:
+      what = "fehlerhafter Text";
+      break;
+    case simdjson::UNCLOSED_STRING:
+      what = "nicht abgeschlossener Text";
+      break;
+    case simdjson::UNESCAPED_CHARS:
+      what = "Steuerzeichen in einem Text";
+      break;
+    case simdjson::UTF8_ERROR:
+      what = "ungültiges UTF-8 außerhalb eines Textes";
+      break;
+    case simdjson::NUMBER_ERROR:
+      what = "fehlerhafte Zahl";
+      break;
     case simdjson::T_ATOM_ERROR:
     case simdjson::F_ATOM_ERROR:
-    case simdjson::N_ATOM_ERROR: what = "unbekanntes Wort"; break;
-    default: what = simdjson::error_message(code); break;
+    case simdjson::N_ATOM_ERROR:
+      what = "unbekanntes Wort";
+      break;
+    default:
+      what = simdjson::error_message(code);
+      break;
   }
   return "kein gültiges JSON: " + std::string(what);
 }

@@ -42,7 +42,9 @@ struct Schema;
 
 // A record is anything with a schema: the messages and the nested records.
 template <class R>
-concept Record = requires { Schema<R>::fields; };
+concept Record = requires {
+  Schema<R>::fields;
+};
 
 template <Record R>
 constexpr const auto& Fields() {
@@ -50,7 +52,8 @@ constexpr const auto& Fields() {
 }
 
 template <Record R>
-inline constexpr size_t kFieldCount = std::tuple_size_v<std::remove_cvref_t<decltype(Schema<R>::fields)>>;
+inline constexpr size_t kFieldCount =
+    std::tuple_size_v<std::remove_cvref_t<decltype(Schema<R>::fields)>>;
 
 // ---- sent by the client -------------------------------------------------
 
@@ -68,7 +71,8 @@ struct Schema<Login> {
 
 template <>
 struct Schema<Sit> {
-  static constexpr auto fields = std::tuple{Always("seat", &Sit::Seat), Always("buyIn", &Sit::BuyIn)};
+  static constexpr auto fields =
+      std::tuple{Always("seat", &Sit::Seat), Always("buyIn", &Sit::BuyIn)};
 };
 
 template <>

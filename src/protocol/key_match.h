@@ -92,12 +92,16 @@ class FoldedKey {
 
 template <Record R>
 inline constexpr auto kKeys = std::apply(
-    [](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.key...}; },
+    [](const auto&... field) {
+      return std::array<std::string_view, sizeof...(field)>{field.key...};
+    },
     Fields<R>());
 
 template <Record R>
 inline constexpr auto kFoldedKeys = std::apply(
-    [](const auto&... field) { return std::array<FoldedKey, sizeof...(field)>{FoldedKey(field.key)...}; },
+    [](const auto&... field) {
+      return std::array<FoldedKey, sizeof...(field)>{FoldedKey(field.key)...};
+    },
     Fields<R>());
 
 template <Record R>
@@ -159,22 +163,23 @@ size_t FindField(std::string_view name) {
 
 // Calls f with the field index as a compile-time constant, through a switch,
 // so that the code for each field is inlined at its case.
-#define POKER_FIELD_CASE(i)                             \
-  case i:                                               \
-    if constexpr (i < kFieldCount<R>) {                 \
-      return f(std::integral_constant<size_t, i>{});    \
-    }                                                   \
+#define POKER_FIELD_CASE(i)                          \
+  case i:                                            \
+    if constexpr (i < kFieldCount<R>) {              \
+      return f(std::integral_constant<size_t, i>{}); \
+    }                                                \
     return false;
 
 template <Record R, class F>
 [[gnu::always_inline]] inline bool WithField(size_t index, F&& f) {
   static_assert(kFieldCount<R> <= 16, "more cases needed below");
   switch (index) {
-    POKER_FIELD_CASE(0) POKER_FIELD_CASE(1) POKER_FIELD_CASE(2) POKER_FIELD_CASE(3)
-    POKER_FIELD_CASE(4) POKER_FIELD_CASE(5) POKER_FIELD_CASE(6) POKER_FIELD_CASE(7)
-    POKER_FIELD_CASE(8) POKER_FIELD_CASE(9) POKER_FIELD_CASE(10) POKER_FIELD_CASE(11)
-    POKER_FIELD_CASE(12) POKER_FIELD_CASE(13) POKER_FIELD_CASE(14) POKER_FIELD_CASE(15)
-    default: return false;
+    POKER_FIELD_CASE(0)
+    POKER_FIELD_CASE(1) POKER_FIELD_CASE(2) POKER_FIELD_CASE(3) POKER_FIELD_CASE(4)
+        POKER_FIELD_CASE(5) POKER_FIELD_CASE(6) POKER_FIELD_CASE(7) POKER_FIELD_CASE(8)
+            POKER_FIELD_CASE(9) POKER_FIELD_CASE(10) POKER_FIELD_CASE(11) POKER_FIELD_CASE(12)
+                POKER_FIELD_CASE(13) POKER_FIELD_CASE(14) POKER_FIELD_CASE(15) default
+        : return false;
   }
 }
 #undef POKER_FIELD_CASE

@@ -83,7 +83,8 @@ NumberParts SplitNumber(std::string_view s) {
 bool IsHuge(std::string_view literal, const NumberParts& p) {
   if (p.fraction.empty() && p.exponent.empty()) {
     uint64_t magnitude = 0;
-    const auto res = std::from_chars(p.integer.data(), p.integer.data() + p.integer.size(), magnitude);
+    const auto res =
+        std::from_chars(p.integer.data(), p.integer.data() + p.integer.size(), magnitude);
     if (res.ec == std::errc::result_out_of_range) return true;
     return p.negative && magnitude > (uint64_t{1} << 63);
   }

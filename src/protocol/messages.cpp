@@ -28,7 +28,8 @@ constexpr uint32_t Brief(std::string_view name) {
 }
 
 constexpr auto kBriefs = std::apply(
-    [](const auto&... f) { return std::array<uint32_t, kFactories.size()>{Brief(f.type)...}; }, kFactories);
+    [](const auto&... f) { return std::array<uint32_t, kFactories.size()>{Brief(f.type)...}; },
+    kFactories);
 
 }  // namespace
 

@@ -195,9 +195,9 @@ struct StateView {
 };
 
 // Every record of the catalogue, in catalogue order.
-using Message = std::variant<Register, Login, Sit, Leave, Action, Refill, Pong, Welcome, Account,
-                             Error, HandStarted, PlayerActed, Street, Showdown, HandEnded, Ping,
-                             StateView>;
+using Message =
+    std::variant<Register, Login, Sit, Leave, Action, Refill, Pong, Welcome, Account, Error,
+                 HandStarted, PlayerActed, Street, Showdown, HandEnded, Ping, StateView>;
 
 // The wire type name of the record a Message holds.
 std::string_view Type(const Message& message);

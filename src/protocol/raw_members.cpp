@@ -31,13 +31,15 @@ constexpr std::array<uint8_t, 256> kClass = MakeClasses();
 // 64 bytes and, for a byte value, the bit mask of where it occurs in them.
 struct Block {
   explicit Block(const char* p) {
-    for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    for (int i = 0; i < 4; ++i)
+      v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
   }
   uint64_t Where(char c) const {
     const __m128i k = _mm_set1_epi8(c);
     uint64_t bits = 0;
     for (int i = 0; i < 4; ++i) {
-      bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], k)))} << (16 * i);
+      bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], k)))}
+              << (16 * i);
     }
     return bits;
   }

@@ -30,7 +30,7 @@ class RawMembers {
   size_t NextDelimiter(size_t pos) const;
 
   std::string_view text_;
-  size_t pos_;        // the start of member next_ (after the brace or comma)
+  size_t pos_;  // the start of member next_ (after the brace or comma)
   size_t next_ = 0;
 };
 

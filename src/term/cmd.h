@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>

@@ -48,7 +48,8 @@ int ClusterWidth(std::string_view cluster) {
   if (width == 0) {
     // A cluster that starts with a mark (nothing to combine with) still takes a cell.
     const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(first.cp));
-    if (cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_ME || cat == UTF8PROC_CATEGORY_MC) width = 1;
+    if (cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_ME || cat == UTF8PROC_CATEGORY_MC)
+      width = 1;
   }
   return width;
 }

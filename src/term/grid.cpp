@@ -27,7 +27,8 @@ constexpr Cell kBlank{};
 
 // Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to
 // pen. `ahead` bytes after v may be read too (the rest of the view).
-size_t SkipEscape(std::string_view v, size_t ahead, size_t i, ColorProfile profile, SgrCache& sgr, Pen& pen) {
+size_t SkipEscape(std::string_view v, size_t ahead, size_t i, ColorProfile profile, SgrCache& sgr,
+                  Pen& pen) {
   const size_t n = v.size();
   if (i + 1 >= n) return n;
   const char b = v[i + 1];
@@ -101,7 +102,8 @@ base::Rune DecodeAt(std::string_view v, size_t i) {
     const auto b1 = static_cast<unsigned char>(v[i + 1]);
     const auto b2 = static_cast<unsigned char>(v[i + 2]);
     if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
-      return base::Rune{static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3, true};
+      return base::Rune{
+          static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3, true};
     }
   }
   return base::DecodeRune(v.substr(i));
@@ -152,8 +154,8 @@ struct RowParse {
   bool usedText = false;
 };
 
-RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells,
-                  int W, std::string& text) {
+RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCache& sgr, Pen pen,
+                  Cell* cells, int W, std::string& text) {
   RowParse result;
   int col = 0;
   // Cells are written whole (no partial stores), then their cluster bytes.
@@ -255,7 +257,8 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
     }
     i += first.size;
     if (first.cp >= 0x80 && first.cp <= 0x9F) continue;  // C1 control
-    const utf8proc_property_t* prop = utf8proc_get_property(static_cast<utf8proc_int32_t>(first.cp));
+    const utf8proc_property_t* prop =
+        utf8proc_get_property(static_cast<utf8proc_int32_t>(first.cp));
     int boundclass = prop->boundclass;
     bool single = true;
     utf8proc_int32_t state = 0;
@@ -268,8 +271,8 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
       const auto cp = static_cast<utf8proc_int32_t>(r.cp);
       // Between two code points without special rules there is always a
       // break; printable ASCII has none.
-      const int nextClass =
-          next < 0x80 ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER) : utf8proc_get_property(cp)->boundclass;
+      const int nextClass = next < 0x80 ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER)
+                                        : utf8proc_get_property(cp)->boundclass;
       if (boundclass == UTF8PROC_BOUNDCLASS_OTHER && nextClass == UTF8PROC_BOUNDCLASS_OTHER) break;
       if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
       prev = cp;
@@ -286,8 +289,9 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
     if (single) {
       // ClusterWidth for one code point, from the property already at hand.
       width = prop->charwidth;
-      if (width == 0 && (prop->category == UTF8PROC_CATEGORY_MN || prop->category == UTF8PROC_CATEGORY_ME ||
-                         prop->category == UTF8PROC_CATEGORY_MC)) {
+      if (width == 0 &&
+          (prop->category == UTF8PROC_CATEGORY_MN || prop->category == UTF8PROC_CATEGORY_ME ||
+           prop->category == UTF8PROC_CATEGORY_MC)) {
         width = 1;
       }
     } else {
@@ -311,7 +315,8 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
   const int H = g.height_;
   if (W <= 0 || H <= 0) return;
   if (!g.sgr_) g.sgr_ = std::make_unique<SgrCache>();
-  if (previous != nullptr && (previous->width_ != W || previous->profile_ != profile)) previous = nullptr;
+  if (previous != nullptr && (previous->width_ != W || previous->profile_ != profile))
+    previous = nullptr;
 
   const std::string_view v = g.view_;
   const size_t n = v.size();
@@ -331,7 +336,8 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
     // A row with the same bytes and the same pen at its start as in the
     // previous grid has the same cells.
     const Grid::RowInfo* before = nullptr;
-    if (previous != nullptr && row < previous->lines_) before = &previous->rows_[static_cast<size_t>(row)];
+    if (previous != nullptr && row < previous->lines_)
+      before = &previous->rows_[static_cast<size_t>(row)];
     if (before != nullptr && !before->usedText && before->pen == pen && before->size == info.size &&
         std::memcmp(previous->view_.data() + before->begin, bytes.data(), bytes.size()) == 0) {
       std::memcpy(g.MutableRow(row), previous->Row(row), static_cast<size_t>(W) * sizeof(Cell));
@@ -339,7 +345,8 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
       info.usedText = false;
       info.same = true;
     } else {
-      const RowParse parsed = ParseRow(bytes, n - end, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
+      const RowParse parsed =
+          ParseRow(bytes, n - end, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
       pen = parsed.pen;
       info.usedText = parsed.usedText;
     }

@@ -47,7 +47,8 @@ class Grid {
   // blank, empty for a continuation.
   std::string_view Text(const Cell& c) const {
     if (c.size == 0) return c.width == 0 ? std::string_view() : std::string_view(" ");
-    if (c.size <= Cell::kInline) return std::string_view(reinterpret_cast<const char*>(&c.data), c.size);
+    if (c.size <= Cell::kInline)
+      return std::string_view(reinterpret_cast<const char*>(&c.data), c.size);
     return std::string_view(text_).substr(c.data, c.size);
   }
 
@@ -60,14 +61,15 @@ class Grid {
   // The grid's cells as plain text rows (for tests and debugging).
   std::string Dump() const;
 
-  friend void ParseView(std::string_view view, ColorProfile profile, Grid& grid, const Grid* previous);
+  friend void ParseView(std::string_view view, ColorProfile profile, Grid& grid,
+                        const Grid* previous);
 
  private:
   struct RowInfo {
     uint32_t begin = 0;  // the row's bytes in view_
     uint32_t size = 0;
-    Pen pen;             // at the row's start
-    Pen endPen;          // at its end
+    Pen pen;     // at the row's start
+    Pen endPen;  // at its end
     bool usedText = false;
     bool same = false;
   };
@@ -100,6 +102,7 @@ inline bool SameCell(const Grid& ga, const Cell& a, const Grid& gb, const Cell& 
 //
 // Rows whose bytes and starting pen are the same as in `previous` (a grid of
 // the same width parsed before) are copied from it instead of parsed again.
-void ParseView(std::string_view view, ColorProfile profile, Grid& grid, const Grid* previous = nullptr);
+void ParseView(std::string_view view, ColorProfile profile, Grid& grid,
+               const Grid* previous = nullptr);
 
 }  // namespace term

@@ -17,7 +17,8 @@ enum Mod : uint8_t {
 struct KeyPress {
   std::string text;  // what the key types; empty for keys that type nothing and for chords
   uint8_t mods = kModNone;
-  std::string name;  // keystroke name: "a", "enter", "esc", "ctrl+c", "alt+x", "shift+tab", "space", "f5", ...
+  std::string name;  // keystroke name: "a", "enter", "esc", "ctrl+c", "alt+x", "shift+tab",
+                     // "space", "f5", ...
   bool repeat = false;
 
   // The key string handlers match on: the text, or the keystroke name when

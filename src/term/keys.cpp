@@ -42,17 +42,26 @@ KeyPress Text(std::string_view cluster) {
 // A C0 control byte or DEL, with extra modifiers.
 KeyPress Control(unsigned char c, uint8_t mods) {
   switch (c) {
-    case 0x00: return Chord("space", mods | kModCtrl);
+    case 0x00:
+      return Chord("space", mods | kModCtrl);
     case 0x08:
-    case 0x7f: return Chord("backspace", mods);
-    case 0x09: return Chord("tab", mods);
+    case 0x7f:
+      return Chord("backspace", mods);
+    case 0x09:
+      return Chord("tab", mods);
     case 0x0a:
-    case 0x0d: return Chord("enter", mods);
-    case 0x1b: return Chord("esc", mods);
-    case 0x1c: return Chord("\\", mods | kModCtrl);
-    case 0x1d: return Chord("]", mods | kModCtrl);
-    case 0x1e: return Chord("^", mods | kModCtrl);
-    case 0x1f: return Chord("_", mods | kModCtrl);
+    case 0x0d:
+      return Chord("enter", mods);
+    case 0x1b:
+      return Chord("esc", mods);
+    case 0x1c:
+      return Chord("\\", mods | kModCtrl);
+    case 0x1d:
+      return Chord("]", mods | kModCtrl);
+    case 0x1e:
+      return Chord("^", mods | kModCtrl);
+    case 0x1f:
+      return Chord("_", mods | kModCtrl);
     default: {
       const char letter = static_cast<char>('a' + c - 1);
       return Chord(std::string_view(&letter, 1), mods | kModCtrl);
@@ -176,43 +185,76 @@ uint8_t Modifiers(int param) {
 // Names of the letter finals shared by CSI and SS3.
 std::string_view FinalName(unsigned char f) {
   switch (f) {
-    case 'A': return "up";
-    case 'B': return "down";
-    case 'C': return "right";
-    case 'D': return "left";
-    case 'H': return "home";
-    case 'F': return "end";
-    case 'E': return "begin";
-    case 'P': return "f1";
-    case 'Q': return "f2";
-    case 'R': return "f3";
-    case 'S': return "f4";
-    default: return {};
+    case 'A':
+      return "up";
+    case 'B':
+      return "down";
+    case 'C':
+      return "right";
+    case 'D':
+      return "left";
+    case 'H':
+      return "home";
+    case 'F':
+      return "end";
+    case 'E':
+      return "begin";
+    case 'P':
+      return "f1";
+    case 'Q':
+      return "f2";
+    case 'R':
+      return "f3";
+    case 'S':
+      return "f4";
+    default:
+      return {};
   }
 }
 
 // Names of "CSI n ~" keys.
 std::string_view TildeName(int n) {
   switch (n) {
-    case 1: case 7: return "home";
-    case 2: return "insert";
-    case 3: return "delete";
-    case 4: case 8: return "end";
-    case 5: return "pgup";
-    case 6: return "pgdown";
-    case 11: return "f1";
-    case 12: return "f2";
-    case 13: return "f3";
-    case 14: return "f4";
-    case 15: return "f5";
-    case 17: return "f6";
-    case 18: return "f7";
-    case 19: return "f8";
-    case 20: return "f9";
-    case 21: return "f10";
-    case 23: return "f11";
-    case 24: return "f12";
-    default: return {};
+    case 1:
+    case 7:
+      return "home";
+    case 2:
+      return "insert";
+    case 3:
+      return "delete";
+    case 4:
+    case 8:
+      return "end";
+    case 5:
+      return "pgup";
+    case 6:
+      return "pgdown";
+    case 11:
+      return "f1";
+    case 12:
+      return "f2";
+    case 13:
+      return "f3";
+    case 14:
+      return "f4";
+    case 15:
+      return "f5";
+    case 17:
+      return "f6";
+    case 18:
+      return "f7";
+    case 19:
+      return "f8";
+    case 20:
+      return "f9";
+    case 21:
+      return "f10";
+    case 23:
+      return "f11";
+    case 24:
+      return "f12";
+    default:
+      return {};
   }
 }
 
@@ -246,8 +288,8 @@ void InterpretCsi(std::string_view params, std::string_view inter, unsigned char
                   std::vector<InputEvent>& out) {
   if (!params.empty() && params[0] == '?') {
     Params p;
-    if (inter == "$" && f == 'y' && ParseParams(params.substr(1), p) && p.count == 2 && p.v[0] >= 0 &&
-        p.v[1] >= 0) {
+    if (inter == "$" && f == 'y' && ParseParams(params.substr(1), p) && p.count == 2 &&
+        p.v[0] >= 0 && p.v[1] >= 0) {
       out.emplace_back(ModeReport{p.v[0], p.v[1]});
     } else if (inter.empty() && f == 'c') {
       out.emplace_back(DeviceAttributes{});
@@ -295,7 +337,7 @@ size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Se
     return s.size();
   }
   const auto f = static_cast<unsigned char>(s[i]);
-  if (f < 0x40 || f > 0x7E) return i;  // broken off: swallowed up to the stray byte
+  if (f < 0x40 || f > 0x7E) return i;   // broken off: swallowed up to the stray byte
   if (i >= kMaxSequence) return i + 1;  // too long to be a key: swallowed
   if (f == '[' && i == start) {
     // The Linux console's F1–F5: "ESC [ [ A" .. "ESC [ [ E".
@@ -307,7 +349,8 @@ size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Se
     }
     return i + 2;
   }
-  InterpretCsi(s.substr(start, paramsEnd - start), s.substr(paramsEnd, i - paramsEnd), f, mods, out);
+  InterpretCsi(s.substr(start, paramsEnd - start), s.substr(paramsEnd, i - paramsEnd), f, mods,
+               out);
   return i + 1;
 }
 
@@ -355,7 +398,8 @@ size_t StringEnd(std::string_view s, size_t from) {
 }
 
 // OSC, DCS and APC strings, ended by BEL or ST ("ESC \"): swallowed whole.
-size_t DecodeString(std::string_view s, bool settle, SequenceSkip& skip, std::vector<InputEvent>& out) {
+size_t DecodeString(std::string_view s, bool settle, SequenceSkip& skip,
+                    std::vector<InputEvent>& out) {
   const size_t end = StringEnd(s, 2);
   if (end == kMaybeEnd) return settle ? s.size() : 0;
   if (end != kRunsOn) return end;
@@ -375,7 +419,8 @@ size_t SkipRest(std::string_view s, bool settle, SequenceSkip& skip) {
   }
   size_t i = 0;
   switch (skip) {
-    case SequenceSkip::kNone: return 0;
+    case SequenceSkip::kNone:
+      return 0;
     case SequenceSkip::kCsiParameters:
       while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
       if (i == s.size()) return i;
@@ -401,7 +446,8 @@ size_t SkipRest(std::string_view s, bool settle, SequenceSkip& skip) {
   return f >= 0x40 && f <= 0x7E ? i + 1 : i;  // the final byte, or a stray one left in place
 }
 
-size_t DecodeEscape(std::string_view s, bool settle, SequenceSkip& skip, std::vector<InputEvent>& out) {
+size_t DecodeEscape(std::string_view s, bool settle, SequenceSkip& skip,
+                    std::vector<InputEvent>& out) {
   if (s.size() == 1) {
     if (!settle) return 0;
     out.emplace_back(Chord("esc", kModNone));
@@ -409,11 +455,14 @@ size_t DecodeEscape(std::string_view s, bool settle, SequenceSkip& skip, std::ve
   }
   const auto b = static_cast<unsigned char>(s[1]);
   switch (b) {
-    case '[': return DecodeCsi(s, 2, kModNone, settle, skip, out);
-    case 'O': return DecodeSs3(s, 2, kModNone, settle, skip, out);
+    case '[':
+      return DecodeCsi(s, 2, kModNone, settle, skip, out);
+    case 'O':
+      return DecodeSs3(s, 2, kModNone, settle, skip, out);
     case ']':
     case 'P':
-    case '_': return DecodeString(s, settle, skip, out);
+    case '_':
+      return DecodeString(s, settle, skip, out);
     case kEsc:
       // ESC ESC: alt+esc, or a sequence sent with alt (ESC ESC [ A).
       if (s.size() == 2 && !settle) return 0;
@@ -421,7 +470,8 @@ size_t DecodeEscape(std::string_view s, bool settle, SequenceSkip& skip, std::ve
       if (s.size() > 2 && s[2] == 'O') return DecodeSs3(s, 3, kModAlt, settle, skip, out);
       out.emplace_back(Chord("esc", kModAlt));
       return 2;
-    default: break;
+    default:
+      break;
   }
   if (IsControl(b)) {
     out.emplace_back(Control(b, kModAlt));
@@ -432,7 +482,8 @@ size_t DecodeEscape(std::string_view s, bool settle, SequenceSkip& skip, std::ve
 
 // Decodes the item at the start of s. 0: the item is not complete yet (never
 // while settling).
-size_t DecodeOne(std::string_view s, bool settle, SequenceSkip& skip, std::vector<InputEvent>& out) {
+size_t DecodeOne(std::string_view s, bool settle, SequenceSkip& skip,
+                 std::vector<InputEvent>& out) {
   const auto c = static_cast<unsigned char>(s[0]);
   if (c == kEsc) return DecodeEscape(s, settle, skip, out);
   if (IsControl(c)) {

@@ -35,9 +35,12 @@ void AppendSpaces(std::string& out, int n) {
 int Lead(Align align, int spare) {
   if (spare <= 0) return 0;
   switch (align) {
-    case Align::kStart: return 0;
-    case Align::kCenter: return spare / 2;
-    case Align::kEnd: return spare;
+    case Align::kStart:
+      return 0;
+    case Align::kCenter:
+      return spare / 2;
+    case Align::kEnd:
+      return spare;
   }
   return 0;
 }
@@ -101,7 +104,8 @@ std::string JoinVertical(Align halign, std::span<const std::string> blocks) {
   }
   std::vector<std::string> out;
   for (const Block& b : bs) {
-    for (size_t i = 0; i < b.lines.size(); ++i) out.push_back(AlignLine(b.lines[i], b.widths[i], width, halign));
+    for (size_t i = 0; i < b.lines.size(); ++i)
+      out.push_back(AlignLine(b.lines[i], b.widths[i], width, halign));
   }
   return JoinLines(out);
 }
@@ -111,7 +115,8 @@ std::string PlaceHorizontal(int width, Align halign, std::string_view block) {
   const Block b = ToBlock(block);
   std::vector<std::string> out;
   out.reserve(b.lines.size());
-  for (size_t i = 0; i < b.lines.size(); ++i) out.push_back(AlignLine(b.lines[i], b.widths[i], width, halign));
+  for (size_t i = 0; i < b.lines.size(); ++i)
+    out.push_back(AlignLine(b.lines[i], b.widths[i], width, halign));
   return JoinLines(out);
 }
 

@@ -12,11 +12,14 @@ CellColor Degrade(CellColor c, ColorProfile profile) {
     case ColorProfile::kNone:
       return {};
     case ColorProfile::kAnsi16:
-      if (c.kind() == CellColor::kPalette && c.v0() >= 16) return CellColor::Palette(BasicOfPalette(c.v0()));
-      if (c.kind() == CellColor::kRgb) return CellColor::Palette(NearestBasic({c.v0(), c.v1(), c.v2()}));
+      if (c.kind() == CellColor::kPalette && c.v0() >= 16)
+        return CellColor::Palette(BasicOfPalette(c.v0()));
+      if (c.kind() == CellColor::kRgb)
+        return CellColor::Palette(NearestBasic({c.v0(), c.v1(), c.v2()}));
       return c;
     case ColorProfile::kAnsi256:
-      if (c.kind() == CellColor::kRgb) return CellColor::Palette(NearestPalette({c.v0(), c.v1(), c.v2()}));
+      if (c.kind() == CellColor::kRgb)
+        return CellColor::Palette(NearestPalette({c.v0(), c.v1(), c.v2()}));
       return c;
     case ColorProfile::kTrueColor:
       return c;
@@ -80,7 +83,8 @@ bool ExtendedColor(const SgrField& f, SgrReader& reader, CellColor& out) {
   std::array<int, 4> v{-1, -1, -1, -1};  // the mode, then up to three values
   int have = 0;
   if (f.count > 1) {
-    for (int s = 1; s < f.count && have < 4; ++s) v[static_cast<size_t>(have++)] = f.sub[static_cast<size_t>(s)];
+    for (int s = 1; s < f.count && have < 4; ++s)
+      v[static_cast<size_t>(have++)] = f.sub[static_cast<size_t>(s)];
     if (v[0] == 2 && f.count == 6) {
       v = {2, f.sub[3], f.sub[4], f.sub[5]};
       have = 4;
@@ -96,7 +100,8 @@ bool ExtendedColor(const SgrField& f, SgrReader& reader, CellColor& out) {
     return true;
   }
   if (v[0] == 2 && have >= 4 && InByte(v[1]) && InByte(v[2]) && InByte(v[3])) {
-    out = CellColor::Rgb(static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]));
+    out = CellColor::Rgb(static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
+                         static_cast<uint8_t>(v[3]));
     return true;
   }
   return false;
@@ -129,10 +134,20 @@ SgrEffect ParseSgr(std::string_view params, ColorProfile profile) {
   while (reader.Next(f)) {
     const int code = f.sub[0] < 0 ? 0 : f.sub[0];
     switch (code) {
-      case 0: e = SgrEffect{}; e.off = 0xFF; e.keep = 0; break;
-      case 1: On(e, kBold); break;
-      case 2: On(e, kFaint); break;
-      case 3: On(e, kItalic); break;
+      case 0:
+        e = SgrEffect{};
+        e.off = 0xFF;
+        e.keep = 0;
+        break;
+      case 1:
+        On(e, kBold);
+        break;
+      case 2:
+        On(e, kFaint);
+        break;
+      case 3:
+        On(e, kItalic);
+        break;
       case 4:
         // 4:0 is "no underline"; 4:1..4:5 are underline styles.
         if (f.count > 1 && f.sub[1] == 0) {
@@ -142,18 +157,42 @@ SgrEffect ParseSgr(std::string_view params, ColorProfile profile) {
         }
         break;
       case 5:
-      case 6: On(e, kBlink); break;
-      case 7: On(e, kReverse); break;
-      case 8: On(e, kConceal); break;
-      case 9: On(e, kStrike); break;
-      case 21: On(e, kUnderline); break;  // double underline
-      case 22: Off(e, kBold | kFaint); break;
-      case 23: Off(e, kItalic); break;
-      case 24: Off(e, kUnderline); break;
-      case 25: Off(e, kBlink); break;
-      case 27: Off(e, kReverse); break;
-      case 28: Off(e, kConceal); break;
-      case 29: Off(e, kStrike); break;
+      case 6:
+        On(e, kBlink);
+        break;
+      case 7:
+        On(e, kReverse);
+        break;
+      case 8:
+        On(e, kConceal);
+        break;
+      case 9:
+        On(e, kStrike);
+        break;
+      case 21:
+        On(e, kUnderline);
+        break;  // double underline
+      case 22:
+        Off(e, kBold | kFaint);
+        break;
+      case 23:
+        Off(e, kItalic);
+        break;
+      case 24:
+        Off(e, kUnderline);
+        break;
+      case 25:
+        Off(e, kBlink);
+        break;
+      case 27:
+        Off(e, kReverse);
+        break;
+      case 28:
+        Off(e, kConceal);
+        break;
+      case 29:
+        Off(e, kStrike);
+        break;
       case 38:
       case 48: {
         CellColor c;
@@ -165,13 +204,21 @@ SgrEffect ParseSgr(std::string_view params, ColorProfile profile) {
         ExtendedColor(f, reader, ignored);
         break;
       }
-      case 39: SetColor(e, false, {}); break;
-      case 49: SetColor(e, true, {}); break;
+      case 39:
+        SetColor(e, false, {});
+        break;
+      case 49:
+        SetColor(e, true, {});
+        break;
       default:
-        if (code >= 30 && code <= 37) SetColor(e, false, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 30)), profile));
-        else if (code >= 40 && code <= 47) SetColor(e, true, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 40)), profile));
-        else if (code >= 90 && code <= 97) SetColor(e, false, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 82)), profile));
-        else if (code >= 100 && code <= 107) SetColor(e, true, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 92)), profile));
+        if (code >= 30 && code <= 37)
+          SetColor(e, false, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 30)), profile));
+        else if (code >= 40 && code <= 47)
+          SetColor(e, true, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 40)), profile));
+        else if (code >= 90 && code <= 97)
+          SetColor(e, false, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 82)), profile));
+        else if (code >= 100 && code <= 107)
+          SetColor(e, true, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 92)), profile));
         break;
     }
   }

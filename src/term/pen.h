@@ -22,7 +22,9 @@ class CellColor {
 
   constexpr CellColor() = default;
   static constexpr CellColor Palette(uint8_t index) { return CellColor(kPalette, index, 0, 0); }
-  static constexpr CellColor Rgb(uint8_t r, uint8_t g, uint8_t b) { return CellColor(kRgb, r, g, b); }
+  static constexpr CellColor Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return CellColor(kRgb, r, g, b);
+  }
 
   Kind kind() const { return static_cast<Kind>(b_[0]); }
   // kPalette: v0 is the index; kRgb: red, green, blue.
@@ -30,7 +32,9 @@ class CellColor {
   uint8_t v1() const { return b_[2]; }
   uint8_t v2() const { return b_[3]; }
 
-  friend bool operator==(const CellColor& a, const CellColor& b) { return std::memcmp(a.b_, b.b_, sizeof(a.b_)) == 0; }
+  friend bool operator==(const CellColor& a, const CellColor& b) {
+    return std::memcmp(a.b_, b.b_, sizeof(a.b_)) == 0;
+  }
 
  private:
   constexpr CellColor(Kind kind, uint8_t v0, uint8_t v1, uint8_t v2) : b_{kind, v0, v1, v2} {}
@@ -56,7 +60,9 @@ enum CellAttr : uint8_t {
 struct Pen {
   CellColor fg, bg;
   uint8_t attrs = 0;
-  friend bool operator==(const Pen& a, const Pen& b) { return std::memcmp(&a, &b, sizeof(Pen)) == 0; }
+  friend bool operator==(const Pen& a, const Pen& b) {
+    return std::memcmp(&a, &b, sizeof(Pen)) == 0;
+  }
 };
 static_assert(sizeof(Pen) == 9);
 static_assert(offsetof(Pen, fg) == 0 && offsetof(Pen, bg) == 4 && offsetof(Pen, attrs) == 8);
@@ -69,9 +75,12 @@ inline uint64_t ColorWord(const Pen& p) {
   std::memcpy(&colors, &p, sizeof(colors));
   return colors;
 }
-inline void SetColorWord(Pen& p, uint64_t colors) { std::memcpy(static_cast<void*>(&p), &colors, sizeof(colors)); }
+inline void SetColorWord(Pen& p, uint64_t colors) {
+  std::memcpy(static_cast<void*>(&p), &colors, sizeof(colors));
+}
 // The bytes of each colour in the word.
-inline constexpr uint64_t kForegroundBytes = std::bit_cast<uint64_t>(std::array<uint8_t, 8>{0xFF, 0xFF, 0xFF, 0xFF});
+inline constexpr uint64_t kForegroundBytes =
+    std::bit_cast<uint64_t>(std::array<uint8_t, 8>{0xFF, 0xFF, 0xFF, 0xFF});
 inline constexpr uint64_t kBackgroundBytes = ~kForegroundBytes;
 
 // Attributes that show on a blank cell.
@@ -111,7 +120,9 @@ struct SgrEffect {
 // are skipped.
 SgrEffect ParseSgr(std::string_view params, ColorProfile profile);
 
-inline void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) { ParseSgr(params, profile).Apply(pen); }
+inline void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) {
+  ParseSgr(params, profile).Apply(pen);
+}
 
 // The parameters of an SGR sequence of up to kBytes bytes as three words,
 // zero past the end (parameter bytes never are): a key hashed and compared a

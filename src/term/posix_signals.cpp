@@ -42,7 +42,7 @@ struct Area {
   char text[2][kMaxRestoreText]{};  // [0] main screen, [1] alternate screen
   size_t textSize[2]{};
   int resizeFd = -1;
-  struct sigaction previous[kHandled]{};
+  struct sigaction previous[kHandled] {};
   bool installed[kHandled]{};
   std::terminate_handler previousTerminate = nullptr;
   stack_t previousStack{};
@@ -73,14 +73,16 @@ bool Claim() {
     pid_t seen = 0;
     if (g_area.state.compare_exchange_strong(seen, kRestored)) return true;
     if (seen == kRestored) return false;
-    if (seen == self || waited >= kWriterWaitMs) return g_area.state.exchange(kRestored) != kRestored;
+    if (seen == self || waited >= kWriterWaitMs)
+      return g_area.state.exchange(kRestored) != kRestored;
     poll(nullptr, 0, 1);
   }
 }
 
 // For a caller that lost the claim: the winner may still be writing.
 void AwaitRestore() {
-  for (int waited = 0; waited < kWriterWaitMs && !g_area.restoreDone.load(); ++waited) poll(nullptr, 0, 1);
+  for (int waited = 0; waited < kWriterWaitMs && !g_area.restoreDone.load(); ++waited)
+    poll(nullptr, 0, 1);
 }
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -166,7 +168,8 @@ base::Status Arm(const RestorePlan& plan) {
     return base::Error(base::ErrorCode::kInvalidArgument, "terminal: restore text too long");
   }
   if (g_area.armed.exchange(true)) {
-    return base::Error(base::ErrorCode::kTerminal, "terminal: another terminal session is running in this process");
+    return base::Error(base::ErrorCode::kTerminal,
+                       "terminal: another terminal session is running in this process");
   }
   g_area.input = plan.input;
   g_area.output = plan.output;
@@ -226,7 +229,9 @@ void Disarm() {
   std::set_terminate(g_area.previousTerminate);
   for (size_t i = 0; i < kHandled; ++i) {
     if (!g_area.installed[i]) continue;
-    const int sig = i < kStops ? kStopSignals[i] : i < kStops + kCrashes ? kCrashSignals[i - kStops] : SIGWINCH;
+    const int sig = i < kStops              ? kStopSignals[i]
+                    : i < kStops + kCrashes ? kCrashSignals[i - kStops]
+                                            : SIGWINCH;
     sigaction(sig, &g_area.previous[i], nullptr);
     g_area.installed[i] = false;
   }

@@ -83,7 +83,9 @@ class Loop {
   using TimePoint = std::chrono::steady_clock::time_point;
 
   Loop(M model, Session& session)
-      : model_(std::move(model)), session_(session), inbox_(std::make_shared<Inbox<Msg>>(session.waker())) {}
+      : model_(std::move(model)),
+        session_(session),
+        inbox_(std::make_shared<Inbox<Msg>>(session.waker())) {}
   ~Loop() { inbox_->Close(); }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
@@ -119,7 +121,8 @@ class Loop {
       for (KeyPress& k : in.keys) ready_.emplace_back(std::in_place_index<0>, std::move(k));
     }
     // Outside the alternate screen the last frame stays in view: draw it.
-    if (quit_ && status_.ok() && dirty && !session_.altScreen()) status_ = session_.Draw(model_->View());
+    if (quit_ && status_.ok() && dirty && !session_.altScreen())
+      status_ = session_.Draw(model_->View());
     inbox_->Close();
     base::Status closed = session_.Close();
     return status_.ok() ? closed : status_;
@@ -137,7 +140,8 @@ class Loop {
         return;
       }
       case Cmd<Msg>::Kind::kTimer:
-        if (cmd.timer()) timers_.emplace(std::chrono::steady_clock::now() + cmd.delay(), cmd.timer());
+        if (cmd.timer())
+          timers_.emplace(std::chrono::steady_clock::now() + cmd.delay(), cmd.timer());
         return;
       case Cmd<Msg>::Kind::kQuit:
         quit_ = true;
@@ -161,7 +165,8 @@ class Loop {
   Session& session_;
   std::shared_ptr<Inbox<Msg>> inbox_;
   std::deque<Event<Msg>> ready_;
-  std::multimap<TimePoint, std::function<Msg(Clock::time_point)>> timers_;  // equal times fire in order
+  std::multimap<TimePoint, std::function<Msg(Clock::time_point)>>
+      timers_;  // equal times fire in order
   bool quit_ = false;
   base::Status status_;
 };

@@ -69,7 +69,10 @@ class Horizontal {
     size_ = std::min(cr, cha);
     if (from >= 0) {
       const int d = to - from;
-      const size_t rel = d > 0 ? CsiSize(d) : d == 0 ? 0 : -d <= 4 ? static_cast<size_t>(-d) : CsiSize(-d);
+      const size_t rel = d > 0     ? CsiSize(d)
+                         : d == 0  ? 0
+                         : -d <= 4 ? static_cast<size_t>(-d)
+                                   : CsiSize(-d);
       if (rel <= size_) {
         kind_ = kRelative;
         size_ = rel;
@@ -142,8 +145,8 @@ struct AttrCode {
   std::string_view off;
 };
 constexpr AttrCode kAttrCodes[] = {
-    {kBold, "1", "22"},     {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
-    {kBlink, "5", "25"},    {kReverse, "7", "27"}, {kConceal, "8", "28"}, {kStrike, "9", "29"},
+    {kBold, "1", "22"},  {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
+    {kBlink, "5", "25"}, {kReverse, "7", "27"}, {kConceal, "8", "28"}, {kStrike, "9", "29"},
 };
 
 bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen == Pen{}; }
@@ -234,7 +237,9 @@ Seq BuildSgr(const Pen* from, const Pen& to) {
 
 }  // namespace
 
-void AppendSgr(const Pen* from, const Pen& to, std::string& out) { out += BuildSgr(from, to).view(); }
+void AppendSgr(const Pen* from, const Pen& to, std::string& out) {
+  out += BuildSgr(from, to).view();
+}
 
 Renderer::Renderer(ColorProfile profile) : profile_(profile) {}
 
@@ -273,7 +278,8 @@ void Renderer::Render(std::string_view view, std::string& out) {
   const bool cleared = !screen_.valid;
   if (cleared) {
     Repaint(out);
-    if (blankRow_.size() != static_cast<size_t>(width_)) blankRow_.assign(static_cast<size_t>(width_), Cell{});
+    if (blankRow_.size() != static_cast<size_t>(width_))
+      blankRow_.assign(static_cast<size_t>(width_), Cell{});
   }
   ParseView(view, profile_, next_, cleared ? nullptr : &screen_.shown);
 
@@ -383,7 +389,9 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
   const auto same = [&](int x) { return SameCell(shown, prev[x], next_, cells[x]); };
   // Whether a cell can be written with the terminal's pen as it is.
   Pen blankPen = BlankPen(pen_);
-  const auto fits = [&](const Cell& c) { return penKnown_ && c.pen == (c.size == 0 ? blankPen : pen_); };
+  const auto fits = [&](const Cell& c) {
+    return penKnown_ && c.pen == (c.size == 0 ? blankPen : pen_);
+  };
   static constexpr char kBlank[Cell::kInline] = {' '};
   // Text and pen changes go through a buffer on the stack.
   char buf[512];
@@ -428,7 +436,8 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
     }
     if (c.size <= Cell::kInline) {
       // A blank is a space; other cells hold their bytes (only c.size of them count).
-      std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data), Cell::kInline);
+      std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data),
+                  Cell::kInline);
       len += std::max<size_t>(c.size, 1);
     } else {
       flush();
@@ -437,7 +446,9 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
     x += c.width;
   }
   flush();
-  if (x > from) screen_.col = x >= width_ ? -1 : x;  // at the right margin: where it rests is the terminal's business
+  if (x > from)
+    screen_.col =
+        x >= width_ ? -1 : x;  // at the right margin: where it rests is the terminal's business
   return x;
 }
 
@@ -450,7 +461,8 @@ void Renderer::MoveTo(int row, int col, std::string& out) {
   const int dy = row - screen_.row;
   const Horizontal horizontal(screen_.col, col);
   if (relative && alt_) {
-    const size_t cup = 3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0);
+    const size_t cup =
+        3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0);
     relative = (dy == 0 ? 0 : CsiSize(std::abs(dy))) + horizontal.size() < cup;
   }
   if (relative) {
@@ -503,8 +515,10 @@ const Renderer::SgrBytes& Renderer::ChangePen(const Pen& pen) {
     uint64_t b = 0;
     std::memcpy(&a, &pen_, 8);
     std::memcpy(&b, &pen, 8);
-    const uint64_t mixed = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (pen_.attrs << 8 | pen.attrs);
-    change = &penChanges_.Get(PenChange{pen_, pen}, mixed * 0x9E3779B97F4A7C15ull, [&] { return make(&pen_, pen); });
+    const uint64_t mixed =
+        (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (pen_.attrs << 8 | pen.attrs);
+    change = &penChanges_.Get(PenChange{pen_, pen}, mixed * 0x9E3779B97F4A7C15ull,
+                              [&] { return make(&pen_, pen); });
   }
   pen_ = pen;
   penKnown_ = true;

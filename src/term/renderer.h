@@ -93,7 +93,7 @@ class Renderer {
   Screen savedInline_;  // the main screen's state while the alternate one is shown
   Grid next_;
   std::vector<Cell> blankRow_;  // what a row shows right after a clear
-  Pen pen_;             // the terminal's current SGR state
+  Pen pen_;                     // the terminal's current SGR state
   bool penKnown_ = false;
 
   // Pen changes repeat from row to row: each one is worked out once.

@@ -76,7 +76,8 @@ void Session::Handle(std::vector<InputEvent>& events, Input* in) {
           if constexpr (std::is_same_v<T, KeyPress>) {
             if (in != nullptr) in->keys.push_back(std::move(v));
           } else if constexpr (std::is_same_v<T, ModeReport>) {
-            if (v.mode == kSynchronizedOutput) renderer_.SetSynchronized(v.value == 1 || v.value == 2);
+            if (v.mode == kSynchronizedOutput)
+              renderer_.SetSynchronized(v.value == 1 || v.value == 2);
           } else {
             answered_ = true;
           }

@@ -21,8 +21,8 @@
 namespace term {
 
 struct RunOptions {
-  int input = 0;   // the keyboard
-  int output = 1;  // the screen
+  int input = 0;                             // the keyboard
+  int output = 1;                            // the screen
   std::optional<ColorProfile> colorProfile;  // none: from NO_COLOR, COLORTERM and TERM
 };
 

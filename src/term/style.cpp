@@ -74,8 +74,10 @@ std::string RenderBox(const Style& s, std::string_view text) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const int spare = textW - widths[i];
     int left = 0;
-    if (s.align == Align::kCenter) left = spare / 2;
-    else if (s.align == Align::kEnd) left = spare;
+    if (s.align == Align::kCenter)
+      left = spare / 2;
+    else if (s.align == Align::kEnd)
+      left = spare;
     const int right = spare - left;
     if (paintAll) {
       rows.push_back(Paint(Spaces(padL + left) + lines[i] + Spaces(right + padR), st));
@@ -100,7 +102,8 @@ std::string RenderBox(const Style& s, std::string_view text) {
   const BorderSet& b = s.border;
   const std::string left = Paint(b.left, bs);
   const std::string right = Paint(b.right, bs);
-  std::string out = Paint(std::string(b.topLeft) + Repeat(b.top, inner) + std::string(b.topRight), bs);
+  std::string out =
+      Paint(std::string(b.topLeft) + Repeat(b.top, inner) + std::string(b.topRight), bs);
   for (const std::string& r : rows) {
     out += '\n';
     out += left;
@@ -108,7 +111,8 @@ std::string RenderBox(const Style& s, std::string_view text) {
     out += right;
   }
   out += '\n';
-  out += Paint(std::string(b.bottomLeft) + Repeat(b.bottom, inner) + std::string(b.bottomRight), bs);
+  out +=
+      Paint(std::string(b.bottomLeft) + Repeat(b.bottom, inner) + std::string(b.bottomRight), bs);
   return out;
 }
 

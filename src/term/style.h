@@ -19,9 +19,12 @@ struct BorderSet {
 };
 
 inline constexpr BorderSet kNoBorder{};
-inline constexpr BorderSet kNormalBorder{"─", "─", "│", "│", "┌", "┐", "└", "┘", "├", "┤", "┼", "┬", "┴"};
-inline constexpr BorderSet kRoundedBorder{"─", "─", "│", "│", "╭", "╮", "╰", "╯", "├", "┤", "┼", "┬", "┴"};
-inline constexpr BorderSet kHeavyBorder{"━", "━", "┃", "┃", "┏", "┓", "┗", "┛", "┣", "┫", "╋", "┳", "┻"};
+inline constexpr BorderSet kNormalBorder{"─", "─", "│", "│", "┌", "┐", "└",
+                                         "┘", "├", "┤", "┼", "┬", "┴"};
+inline constexpr BorderSet kRoundedBorder{"─", "─", "│", "│", "╭", "╮", "╰",
+                                          "╯", "├", "┤", "┼", "┬", "┴"};
+inline constexpr BorderSet kHeavyBorder{"━", "━", "┃", "┃", "┏", "┓", "┗",
+                                        "┛", "┣", "┫", "╋", "┳", "┻"};
 
 enum class Align { kStart, kCenter, kEnd };  // left/top, centre, right/bottom
 
@@ -47,16 +50,56 @@ struct Style {
   Padding padding;
   Align align = Align::kStart;
 
-  Style Foreground(std::string color) const { Style s = *this; s.fg = std::move(color); return s; }
-  Style Background(std::string color) const { Style s = *this; s.bg = std::move(color); return s; }
-  Style Bold(bool on = true) const { Style s = *this; s.bold = on; return s; }
-  Style Faint(bool on = true) const { Style s = *this; s.faint = on; return s; }
-  Style Border(const BorderSet& set) const { Style s = *this; s.border = set; return s; }
-  Style BorderForeground(std::string color) const { Style s = *this; s.borderFg = std::move(color); return s; }
-  Style Width(int w) const { Style s = *this; s.width = w; return s; }
-  Style MinHeight(int h) const { Style s = *this; s.minHeight = h; return s; }
-  Style Pad(Padding p) const { Style s = *this; s.padding = p; return s; }
-  Style AlignH(Align a) const { Style s = *this; s.align = a; return s; }
+  Style Foreground(std::string color) const {
+    Style s = *this;
+    s.fg = std::move(color);
+    return s;
+  }
+  Style Background(std::string color) const {
+    Style s = *this;
+    s.bg = std::move(color);
+    return s;
+  }
+  Style Bold(bool on = true) const {
+    Style s = *this;
+    s.bold = on;
+    return s;
+  }
+  Style Faint(bool on = true) const {
+    Style s = *this;
+    s.faint = on;
+    return s;
+  }
+  Style Border(const BorderSet& set) const {
+    Style s = *this;
+    s.border = set;
+    return s;
+  }
+  Style BorderForeground(std::string color) const {
+    Style s = *this;
+    s.borderFg = std::move(color);
+    return s;
+  }
+  Style Width(int w) const {
+    Style s = *this;
+    s.width = w;
+    return s;
+  }
+  Style MinHeight(int h) const {
+    Style s = *this;
+    s.minHeight = h;
+    return s;
+  }
+  Style Pad(Padding p) const {
+    Style s = *this;
+    s.padding = p;
+    return s;
+  }
+  Style AlignH(Align a) const {
+    Style s = *this;
+    s.align = a;
+    return s;
+  }
 
   // The text in this style. Text that already holds styled spans keeps them,
   // and the outer attributes resume after each inner span ends. With a width

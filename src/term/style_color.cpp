@@ -13,8 +13,8 @@ int HexDigit(char c) {
 }
 
 std::string TrueColor(uint32_t r, uint32_t g, uint32_t b, bool background) {
-  return std::string(background ? "48;2;" : "38;2;") + std::to_string(r) + ";" + std::to_string(g) + ";" +
-         std::to_string(b);
+  return std::string(background ? "48;2;" : "38;2;") + std::to_string(r) + ";" + std::to_string(g) +
+         ";" + std::to_string(b);
 }
 
 std::string HexColor(std::string_view hex, bool background) {

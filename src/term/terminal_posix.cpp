@@ -44,7 +44,8 @@ void Drain(int fd) {
 }
 
 base::Status MakePipe(int fds[2]) {
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return SystemError(ErrorCode::kTerminal, "pipe", errno);
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    return SystemError(ErrorCode::kTerminal, "pipe", errno);
   return {};
 }
 
@@ -73,7 +74,8 @@ class PipeWaker : public Waker {
 // Raw input as cfmakeraw sets it, but with output processing left as it was,
 // so that anything else printing to the terminal still gets its line ends.
 termios RawMode(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t.c_cflag |= CS8;
@@ -84,8 +86,13 @@ termios RawMode(termios t) {
 
 class PosixTerminal : public Terminal {
  public:
-  PosixTerminal(int input, int output, const termios& saved, const int resize[2], std::shared_ptr<PipeWaker> waker)
-      : in_(input), out_(output), saved_(saved), resizeRead_(resize[0]), resizeWrite_(resize[1]),
+  PosixTerminal(int input, int output, const termios& saved, const int resize[2],
+                std::shared_ptr<PipeWaker> waker)
+      : in_(input),
+        out_(output),
+        saved_(saved),
+        resizeRead_(resize[0]),
+        resizeWrite_(resize[1]),
         waker_(std::move(waker)) {}
 
   ~PosixTerminal() override {
@@ -110,7 +117,8 @@ class PosixTerminal : public Terminal {
   base::Result<Ready> Wait(std::optional<TimePoint> until) override {
     int timeout = -1;
     if (until) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT_MAX));
     }
     pollfd fds[3] = {{in_, POLLIN, 0}, {resizeRead_, POLLIN, 0}, {waker_->readFd(), POLLIN, 0}};
@@ -160,7 +168,8 @@ class PosixTerminal : public Terminal {
     try {
       std::thread(std::move(job)).detach();
     } catch (const std::system_error& e) {
-      status = Error(ErrorCode::kTerminal, std::string("terminal: cannot start a thread: ") + e.what());
+      status =
+          Error(ErrorCode::kTerminal, std::string("terminal: cannot start a thread: ") + e.what());
     }
     posix::RestoreSignalMask(old);
     return status;
@@ -223,11 +232,12 @@ class PosixTerminal : public Terminal {
 
 base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
   if (!isatty(input)) {
-    return Error(ErrorCode::kTerminal, "terminal: the input (file descriptor " + std::to_string(input) +
-                                           ") is not a terminal");
+    return Error(ErrorCode::kTerminal, "terminal: the input (file descriptor " +
+                                           std::to_string(input) + ") is not a terminal");
   }
   termios saved{};
-  if (tcgetattr(input, &saved) != 0) return SystemError(ErrorCode::kTerminal, "reading the input settings", errno);
+  if (tcgetattr(input, &saved) != 0)
+    return SystemError(ErrorCode::kTerminal, "reading the input settings", errno);
 
   int wake[2];
   if (auto st = MakePipe(wake); !st) return st.error();

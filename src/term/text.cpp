@@ -44,12 +44,14 @@ std::vector<Item> Items(std::string_view line) {
     if (ascii) {
       for (size_t k = 0; k < run.size(); ++k) {
         const auto c = static_cast<unsigned char>(run[k]);
-        items.push_back({i + k, 1, IsPrintableAscii(c) ? 1 : 0, c == ' ' ? Item::kBlank : Item::kCluster});
+        items.push_back(
+            {i + k, 1, IsPrintableAscii(c) ? 1 : 0, c == ' ' ? Item::kBlank : Item::kCluster});
       }
     } else {
       for (std::string_view cl : Graphemes(run)) {
         const size_t at = i + static_cast<size_t>(cl.data() - run.data());
-        items.push_back({at, cl.size(), ClusterWidth(cl), cl == " " ? Item::kBlank : Item::kCluster});
+        items.push_back(
+            {at, cl.size(), ClusterWidth(cl), cl == " " ? Item::kBlank : Item::kCluster});
       }
     }
     i = j;
@@ -61,10 +63,10 @@ std::vector<Item> Items(std::string_view line) {
 // "\n". Blanks at a break are dropped, escapes among them kept.
 void WrapLine(std::string_view line, int width, std::string& out) {
   const std::vector<Item> items = Items(line);
-  std::string cur;      // the line being filled
+  std::string cur;  // the line being filled
   int curW = 0;
   bool curHasText = false;
-  std::string blanks;   // blanks (and escapes among them) waiting for the next word
+  std::string blanks;  // blanks (and escapes among them) waiting for the next word
   int blanksW = 0;
 
   auto escapesOf = [](std::string_view s) {
@@ -101,7 +103,8 @@ void WrapLine(std::string_view line, int width, std::string& out) {
     size_t end = k;
     int wordW = 0;
     while (end < items.size() && items[end].kind != Item::kBlank) wordW += items[end++].width;
-    const std::string_view word = line.substr(it.begin, items[end - 1].begin + items[end - 1].size - it.begin);
+    const std::string_view word =
+        line.substr(it.begin, items[end - 1].begin + items[end - 1].size - it.begin);
 
     if (curW + blanksW + wordW <= width) {
       cur += blanks;
@@ -134,8 +137,10 @@ void WrapLine(std::string_view line, int width, std::string& out) {
     k = end;
   }
   // Blanks at the end stay when they fit.
-  if (curW + blanksW <= width) cur += blanks;
-  else cur += escapesOf(blanks);
+  if (curW + blanksW <= width)
+    cur += blanks;
+  else
+    cur += escapesOf(blanks);
   out += cur;
 }
 
@@ -172,7 +177,7 @@ size_t EscapeLength(std::string_view s) {
     size_t i = 2;
     while (i < s.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;  // parameters
     while (i < s.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;  // intermediates
-    if (i < s.size() && at(i) >= 0x40 && at(i) <= 0x7E) ++i;    // final byte
+    if (i < s.size() && at(i) >= 0x40 && at(i) <= 0x7E) ++i;     // final byte
     return i;
   }
   if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
@@ -197,7 +202,7 @@ int Width(std::string_view s) {
   // point that state equals a fresh start.
   int best = 0;
   int line = 0;
-  int32_t prev = -1;         // the last code point of this line, -1 at a fresh start
+  int32_t prev = -1;  // the last code point of this line, -1 at a fresh start
   bool prevAscii = true;
   utf8proc_int32_t state = 0;
   size_t open = std::string_view::npos;  // start of an open non-ASCII cluster
@@ -334,8 +339,10 @@ std::string Wrap(std::string_view styled, int width) {
   for (std::string_view line : SplitLines(styled)) {
     if (!first) out += '\n';
     first = false;
-    if (Width(line) <= width) out += line;
-    else WrapLine(line, width, out);
+    if (Width(line) <= width)
+      out += line;
+    else
+      WrapLine(line, width, out);
   }
   if (out.find('\x1b') == std::string::npos) return out;
   return ComposeStyled(out, SgrState{});

@@ -68,11 +68,15 @@ void SgrState::Apply(std::string_view params) {
     if (colon != std::string_view::npos) {
       // Sub-parameter forms: "38:5:n", "48:2::r:g:b", "4:3".
       const int lead = ToInt(p.substr(0, colon));
-      if (lead == 38) fg = std::string(p);
-      else if (lead == 48) bg = std::string(p);
+      if (lead == 38)
+        fg = std::string(p);
+      else if (lead == 48)
+        bg = std::string(p);
       else if (lead == 4) {
-        if (p.substr(colon + 1) == "0") attrs &= ~(1u << 4);
-        else attrs |= 1u << 4;
+        if (p.substr(colon + 1) == "0")
+          attrs &= ~(1u << 4);
+        else
+          attrs |= 1u << 4;
       }
       continue;
     }
@@ -136,9 +140,9 @@ bool SgrParams(std::string_view esc, std::string_view* params) {
 std::string ComposeStyled(std::string_view text, const SgrState& outer) {
   std::string out;
   out.reserve(text.size() + 16);
-  SgrState inner;                // what the text itself has set so far
-  SgrState want = outer;         // what the next visible cell should carry
-  SgrState shown;                // what has been written on this line
+  SgrState inner;         // what the text itself has set so far
+  SgrState want = outer;  // what the next visible cell should carry
+  SgrState shown;         // what has been written on this line
   size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];

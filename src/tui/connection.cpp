@@ -56,7 +56,8 @@ std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Conn> newConn,
 Cmd Model::connect() const {
   return Cmd::Run([dialer = dial]() -> Msg {
     if (!dialer) {
-      return connectedMsg{nullptr, base::Error(base::ErrorCode::kInvalidArgument, "no dial function")};
+      return connectedMsg{nullptr,
+                          base::Error(base::ErrorCode::kInvalidArgument, "no dial function")};
     }
     base::Result<std::shared_ptr<client::Conn>> r = dialer();
     if (!r) return connectedMsg{nullptr, r.error()};

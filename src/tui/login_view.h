@@ -11,7 +11,7 @@ struct LoginScreen {
   std::string_view passwordField{};  // the password field as drawn (masked)
   bool focusPassword = false;
   bool registerMode = false;
-  std::string_view notice{};         // the notice line, or empty
+  std::string_view notice{};  // the notice line, or empty
 };
 
 // The whole screen from the top-left corner of the terminal.

@@ -18,8 +18,12 @@ const term::Style seatBoxStyle =
     term::Style{}.Border(term::kRoundedBorder).Width(14).MinHeight(3).Pad({0, 1, 0, 1});
 const term::Style mineBoxStyle =
     term::Style{}.Border(term::kHeavyBorder).Width(30).MinHeight(3).Pad({0, 1, 0, 1});
-const term::Style feltBoxStyle =
-    term::Style{}.Border(term::kRoundedBorder).Width(28).MinHeight(5).Pad({0, 1, 0, 1}).AlignH(term::Align::kCenter);
+const term::Style feltBoxStyle = term::Style{}
+                                     .Border(term::kRoundedBorder)
+                                     .Width(28)
+                                     .MinHeight(5)
+                                     .Pad({0, 1, 0, 1})
+                                     .AlignH(term::Align::kCenter);
 
 std::optional<std::string_view> suitSymbol(char letter) {
   for (const SuitSymbol& s : suitSymbols) {
@@ -30,7 +34,8 @@ std::optional<std::string_view> suitSymbol(char letter) {
 
 std::string formatChips(int64_t amount) {
   // The magnitude as unsigned, so that the most negative amount has one too.
-  const uint64_t magnitude = amount < 0 ? uint64_t{0} - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  const uint64_t magnitude =
+      amount < 0 ? uint64_t{0} - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
   const std::string digits = std::to_string(magnitude);
   std::string out;
   out.reserve(digits.size() + digits.size() / 3 + 1);

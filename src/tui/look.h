@@ -22,9 +22,9 @@ extern const term::Style redSuitStyle;    // foreground colorRed
 extern const term::Style blackSuitStyle;  // foreground "255"
 extern const term::Style faintStyle;
 extern const term::Style boldStyle;
-extern const term::Style accentStyle;     // foreground colorAccent
-extern const term::Style greenStyle;      // foreground colorGreen
-extern const term::Style alertStyle;      // foreground colorAlert
+extern const term::Style accentStyle;  // foreground colorAccent
+extern const term::Style greenStyle;   // foreground colorGreen
+extern const term::Style alertStyle;   // foreground colorAlert
 
 // Box styles: light rounded 14×3, heavy 30×3, light rounded 28×5 centred;
 // padding one blank left and right.

@@ -63,7 +63,7 @@ inline constexpr std::string_view kRaise = "raise";
 struct Model {
   using Msg = tui::Msg;
 
-  DialFunc dial;        // opens a connection to the game server
+  DialFunc dial;                                      // opens a connection to the game server
   ClockFunc now = [] { return term::Clock::now(); };  // every time kept here comes from it
   std::shared_ptr<client::Conn> conn;
   Screen screen = screenSplash;

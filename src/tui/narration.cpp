@@ -51,7 +51,8 @@ std::string Model::describe(const protocol::Message& message) const {
       [&](const auto& msg) -> std::string {
         using T = std::decay_t<decltype(msg)>;
         if constexpr (std::is_same_v<T, protocol::HandStarted>) {
-          return "Hand " + std::to_string(msg.Hand) + " beginnt, Button bei " + who(*this, msg.Button);
+          return "Hand " + std::to_string(msg.Hand) + " beginnt, Button bei " +
+                 who(*this, msg.Button);
         } else if constexpr (std::is_same_v<T, protocol::PlayerActed>) {
           return acted(*this, msg);
         } else if constexpr (std::is_same_v<T, protocol::Street>) {

@@ -14,8 +14,9 @@ std::string seatsScreen(const SeatsScreen& in) {
     out += faintStyle.Render(" " + std::string(kNoTableData)) + "\n";
   }
   const std::string footer =
-      in.amountMode ? " " + std::string(in.amountLine)
-                    : faintStyle.Render(" ←/→ Platz wählen · Enter hinsetzen · n Nachschub · q beenden");
+      in.amountMode
+          ? " " + std::string(in.amountLine)
+          : faintStyle.Render(" ←/→ Platz wählen · Enter hinsetzen · n Nachschub · q beenden");
   out += screenFoot(footer, in.notice);
   return out;
 }

@@ -10,13 +10,13 @@
 namespace tui {
 
 struct SeatsScreen {
-  std::string_view name{};                    // the account name as the server sent it
+  std::string_view name{};  // the account name as the server sent it
   int64_t balance = 0;
   const protocol::StateView* state = nullptr;  // the latest snapshot, or none
   int64_t cursor = 0;
   bool amountMode = false;
-  std::string_view amountLine{};              // the amount entry's line while it is open
-  std::string_view notice{};                  // the notice line, or empty
+  std::string_view amountLine{};  // the amount entry's line while it is open
+  std::string_view notice{};      // the notice line, or empty
 };
 
 std::string seatsScreen(const SeatsScreen& in);

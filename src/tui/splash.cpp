@@ -12,7 +12,8 @@ namespace tui {
 namespace {
 
 bool IsBlank(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
 size_t Longest(std::span<const std::string_view> lines) {
@@ -66,7 +67,8 @@ LogoParts logoParts(std::string_view resource) {
 LogoParts logoParts() { return logoParts(logoResource()); }
 
 std::string_view shadeColor(char c) {
-  static constexpr std::string_view kGreys[] = {"", "240", "241", "243", "245", "247", "249", "251", "253", "255"};
+  static constexpr std::string_view kGreys[] = {"",    "240", "241", "243", "245",
+                                                "247", "249", "251", "253", "255"};
   static_assert(std::size(kGreys) == kDensityRamp.size());
   const size_t p = kDensityRamp.find(c);
   if (p == std::string_view::npos) return {};
@@ -75,7 +77,9 @@ std::string_view shadeColor(char c) {
 
 std::vector<std::string> halfBlocks(std::span<const std::string_view> lines) {
   const size_t width = Longest(lines);
-  const auto at = [](std::string_view line, size_t col) { return col < line.size() ? line[col] : ' '; };
+  const auto at = [](std::string_view line, size_t col) {
+    return col < line.size() ? line[col] : ' ';
+  };
   std::vector<std::string> out;
   out.reserve(static_cast<size_t>(HalfOf(lines.size())));
   for (size_t row = 0; row < lines.size(); row += 2) {
@@ -106,7 +110,8 @@ std::string centered(std::string_view text, int width) {
   const std::string shown = faintStyle.Render(text);
   if (w >= width) return shown;
   const int left = (width - w) / 2;
-  return std::string(static_cast<size_t>(left), ' ') + shown + std::string(static_cast<size_t>(width - w - left), ' ');
+  return std::string(static_cast<size_t>(left), ' ') + shown +
+         std::string(static_cast<size_t>(width - w - left), ' ');
 }
 
 std::string splashView(int width, int height, std::string_view hint) {

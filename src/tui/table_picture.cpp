@@ -19,7 +19,7 @@ using protocol::StateView;
 
 constexpr int kSideWidth = 18;
 constexpr int kFeltAreaWidth = 60;
-constexpr int kGap = 2;  // blanks between neighbouring boxes
+constexpr int kGap = 2;                               // blanks between neighbouring boxes
 constexpr std::string_view kEmptySeatBorder = "240";  // dark grey
 // Characters (grapheme clusters) of a name in a small box, counted after
 // control characters have been replaced.
@@ -75,7 +75,8 @@ std::string cardsText(const StateView& state, const SeatView& seat) {
 // for a seat number the snapshot does not list ("–").
 std::string numberBox(int64_t seat, bool highlight, std::string_view word) {
   auto box = seatBoxStyle.BorderForeground(std::string(highlight ? colorAccent : kEmptySeatBorder));
-  return box.Render(faintStyle.Render("\n" + std::to_string(seat) + " · " + std::string(word) + "\n"));
+  return box.Render(
+      faintStyle.Render("\n" + std::to_string(seat) + " · " + std::string(word) + "\n"));
 }
 
 // A framed box cut into its lines. Every line of a box is equally wide and
@@ -289,7 +290,8 @@ std::string seatMine(const StateView& state) {
   bool toAct = state.ToAct == state.You && state.HandID > 0;
   auto box = mineBoxStyle.BorderForeground(std::string(toAct ? colorAccent : colorGreen));
   const SeatView* s = seatAt(state, state.You);
-  if (s == nullptr) return box.Render("\n" + faintStyle.Render("     – nicht in der Hand –") + "\n");
+  if (s == nullptr)
+    return box.Render("\n" + faintStyle.Render("     – nicht in der Hand –") + "\n");
 
   std::string name = greenStyle.Render(safeText(s->Name));
   if (state.You == state.Button) name += " Ⓓ";

@@ -25,9 +25,9 @@ std::string statusText(const TableScreen& in) {
 
 std::string turnFooter(const protocol::StateView& state, int64_t remaining) {
   std::string clock = turnClock(remaining);
-  std::string first = padRight(" " + accentStyle.Render("Du bist am Zug"),
-                               kScreenWidth - term::Width(clock)) +
-                      clock;
+  std::string first =
+      padRight(" " + accentStyle.Render("Du bist am Zug"), kScreenWidth - term::Width(clock)) +
+      clock;
   const protocol::SeatView* own = seatAt(state, state.You);
   int64_t toCall = satSub(state.CurrentBet, own != nullptr ? own->Bet : 0);
   std::string second = " (F)old   ";

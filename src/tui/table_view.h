@@ -12,16 +12,16 @@
 namespace tui {
 
 struct TableScreen {
-  std::string_view name{};                       // the account name as the server sent it
+  std::string_view name{};  // the account name as the server sent it
   int64_t balance = 0;
   const protocol::StateView* state = nullptr;  // the latest snapshot, or none
-  std::span<const std::string> log{};            // narration, oldest first, ready to show
+  std::span<const std::string> log{};          // narration, oldest first, ready to show
   bool myTurn = false;
-  int64_t remaining = 0;                       // whole seconds left on the turn clock
+  int64_t remaining = 0;  // whole seconds left on the turn clock
   bool amountMode = false;
-  std::string_view amountLine{};                 // the amount entry's line while it is open
-  std::string_view toActName{};                  // the seat to act's name as sent, or "Platz N"
-  std::string_view notice{};                     // the notice line, ready to show, or empty
+  std::string_view amountLine{};  // the amount entry's line while it is open
+  std::string_view toActName{};   // the seat to act's name as sent, or "Platz N"
+  std::string_view notice{};      // the notice line, ready to show, or empty
 };
 
 std::string tableScreen(const TableScreen& in);

@@ -20,7 +20,8 @@ const std::string kBinary = POKER_BINARY;
 const std::string kSystemPath = "/usr/local/bin:/usr/bin:/bin";
 
 // The program with args and exactly env, in cwd (if given).
-RunResult runPoker(const Args& args, const std::vector<std::string>& env, const std::string& cwd = "") {
+RunResult runPoker(const Args& args, const std::vector<std::string>& env,
+                   const std::string& cwd = "") {
   Args argv = {kBinary};
   argv.insert(argv.end(), args.begin(), args.end());
   return test_support::Run(argv, {.env = env, .cwd = cwd});
@@ -42,10 +43,15 @@ TEST(BinaryTest, VersionHelpAndBadOptions) {
       {{"-version", "-bogus"}, 2, "", "unbekannte Option \"-bogus\"\nAufruf: poker"},
       {{"-name"}, 2, "", "die Option -name braucht einen Wert\nAufruf: poker"},
       {{"-version=vielleicht"}, 2, "", "ungültiger Wert \"vielleicht\" für -version"},
-      {{"-nofullscreen", "-addr", "localhost"}, 2, "",
+      {{"-nofullscreen", "-addr", "localhost"},
+       2,
+       "",
        "ungültige Adresse \"localhost\": address localhost: missing port in address\n"},
-      {{"-nofullscreen", "-addr", "\x1b]0;x\a\xfe:1:2"}, 2, "",
-       "ungültige Adresse \"\\x1b]0;x\\a\\xfe:1:2\": address \x1b]0;x\a\xfe:1:2: too many colons in address\n"},
+      {{"-nofullscreen", "-addr", "\x1b]0;x\a\xfe:1:2"},
+       2,
+       "",
+       "ungültige Adresse \"\\x1b]0;x\\a\\xfe:1:2\": address \x1b]0;x\a\xfe:1:2: too many colons "
+       "in address\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -59,8 +65,9 @@ TEST(BinaryTest, VersionHelpAndBadOptions) {
 TEST(BinaryTest, UsageListsEveryOptionAndItsHelp) {
   const RunResult r = runPoker({"-help"}, {"POKER_FULLSCREEN=1"});
   EXPECT_EQ(0, r.status);
-  for (const char* piece : {"-addr", "Server als host:port", "(Vorgabe: \"" POKER_DEFAULT_ADDR "\")", "-insecure",
-                            "-name", "-version", "-nofullscreen"}) {
+  for (const char* piece :
+       {"-addr", "Server als host:port", "(Vorgabe: \"" POKER_DEFAULT_ADDR "\")", "-insecure",
+        "-name", "-version", "-nofullscreen"}) {
     EXPECT_NE(std::string::npos, r.err.find(piece)) << piece;
   }
 }
@@ -73,16 +80,20 @@ class RelaunchTest : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directory(tmp_ / "bin");
     std::filesystem::create_directory(tmp_ / "work");
-    test_support::WriteFile(tmp_ / "bin/wt",
-                       "#!/bin/sh\n"
-                       "r='" + tmp_.path() + "/record'\n"
-                       "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                       "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
-                       "cat /proc/$$/environ > \"$r.env.tmp\"\n"
-                       "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; }"
-                       " > \"$r.proc.tmp\"\n"
-                       "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; mv \"$r.proc.tmp\" \"$r.proc\"\n",
-                       true);
+    test_support::WriteFile(
+        tmp_ / "bin/wt",
+        "#!/bin/sh\n"
+        "r='" +
+            tmp_.path() +
+            "/record'\n"
+            "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
+            "cat /proc/$$/environ > \"$r.env.tmp\"\n"
+            "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; }"
+            " > \"$r.proc.tmp\"\n"
+            "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; mv \"$r.proc.tmp\" "
+            "\"$r.proc\"\n",
+        true);
   }
 
   std::string PathWithWt() const { return "PATH=" + (tmp_ / "bin") + ":" + kSystemPath; }
@@ -101,7 +112,8 @@ TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
     SCOPED_TRACE(testing::PrintToString(args));
     for (const char* kind : {"args", "env", "proc"}) std::filesystem::remove(Record(kind));
 
-    const std::vector<std::string> env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN="};
+    const std::vector<std::string> env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b",
+                                          "POKER_FULLSCREEN="};
     const RunResult r = runPoker(args, env, tmp_ / "work");
     // The parent ends at once and quietly: the invalid address is the child's affair.
     EXPECT_EQ(0, r.status);
@@ -141,7 +153,8 @@ TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
 
 TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirectory) {
   test_support::WriteFile(tmp_ / "work/wt", test_support::ReadFile(tmp_ / "bin/wt"), true);
-  const std::string line = "ungültige Adresse \"kaputt\": address kaputt: missing port in address\n";
+  const std::string line =
+      "ungültige Adresse \"kaputt\": address kaputt: missing port in address\n";
   const struct {
     const char* name;
     std::vector<std::string> env;
@@ -151,7 +164,9 @@ TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirecto
       {"marked with any text", {PathWithWt(), "POKER_FULLSCREEN=nein"}, {"-addr", "kaputt"}},
       {"nofullscreen", {PathWithWt()}, {"-nofullscreen", "-addr", "kaputt"}},
       {"no PATH", {}, {"-addr", "kaputt"}},
-      {"only in the working directory", {"PATH=.::" + (tmp_ / "work") + ":" + kSystemPath}, {"-addr", "kaputt"}},
+      {"only in the working directory",
+       {"PATH=.::" + (tmp_ / "work") + ":" + kSystemPath},
+       {"-addr", "kaputt"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -25,8 +25,9 @@ class EndingTest : public testing::Test {
   // Runs poker on addr, reports its exit status and shows the terminal
   // settings, then keeps the window.
   void Start(const std::string& addr) {
-    const std::string command = ShellQuote(POKER_BINARY) + " -nofullscreen -insecure -name Max -addr " +
-                                ShellQuote(addr) + "; echo EXIT=$?; stty -a; exec sleep 600";
+    const std::string command = ShellQuote(POKER_BINARY) +
+                                " -nofullscreen -insecure -name Max -addr " + ShellQuote(addr) +
+                                "; echo EXIT=$?; stty -a; exec sleep 600";
     auto started = Tmux::Start(command);
     ASSERT_TRUE(started.ok()) << started.error().text();
     tmux_ = std::move(*started);
@@ -48,7 +49,9 @@ class EndingTest : public testing::Test {
     const base::Status restored = e2e::TerminalRestored(*tmux_);
     EXPECT_TRUE(restored.ok()) << restored.error().text();
     // The warning was written before the UI took the screen, so it stays.
-    EXPECT_NE(std::string::npos, tmux_->Capture().find("WARNUNG: -insecure – das Serverzertifikat wird nicht geprüft."))
+    EXPECT_NE(
+        std::string::npos,
+        tmux_->Capture().find("WARNUNG: -insecure – das Serverzertifikat wird nicht geprüft."))
         << tmux_->Capture();
   }
 

@@ -26,7 +26,8 @@ class LaunchTest : public testing::Test {
       relaunchEnv = std::vector<std::string>(e.begin(), e.end());
       return relaunchAnswer;
     };
-    hooks.connect = [&](client::Deadline deadline, std::string_view addr, const client::TlsSettings& tls) {
+    hooks.connect = [&](client::Deadline deadline, std::string_view addr,
+                        const client::TlsSettings& tls) {
       connectDeadline = deadline;
       connectAddr = std::string(addr);
       connectTls = tls;
@@ -59,7 +60,7 @@ TEST_F(LaunchTest, VersionAnswersBeforeAnythingElse) {
   const Args kCases[] = {
       {"-version"},
       {"-addr", "no port", "--version"},  // an invalid address is not looked at
-      {"-version", "extra", "-bogus"},   // nor anything after the first non-option
+      {"-version", "extra", "-bogus"},    // nor anything after the first non-option
       {"-version=true", "-nofullscreen=false"},
   };
   for (const Args& args : kCases) {
@@ -105,12 +106,15 @@ TEST_F(LaunchTest, AddressErrorLine) {
     std::string addr;
     std::string line;
   } kCases[] = {
-      {"localhost", "ungültige Adresse \"localhost\": address localhost: missing port in address\n"},
+      {"localhost",
+       "ungültige Adresse \"localhost\": address localhost: missing port in address\n"},
       {"", "ungültige Adresse \"\": address : missing port in address\n"},
       {"[::1]", "ungültige Adresse \"[::1]\": address [::1]: missing port in address\n"},
-      {"[::1]x:80", "ungültige Adresse \"[::1]x:80\": address [::1]x:80: missing port in address\n"},
+      {"[::1]x:80",
+       "ungültige Adresse \"[::1]x:80\": address [::1]x:80: missing port in address\n"},
       {"[::1:80", "ungültige Adresse \"[::1:80\": address [::1:80: missing ']' in address\n"},
-      {"[::1]:80:90", "ungültige Adresse \"[::1]:80:90\": address [::1]:80:90: too many colons in address\n"},
+      {"[::1]:80:90",
+       "ungültige Adresse \"[::1]:80:90\": address [::1]:80:90: too many colons in address\n"},
       {"::1:80", "ungültige Adresse \"::1:80\": address ::1:80: too many colons in address\n"},
       {"a[b:80", "ungültige Adresse \"a[b:80\": address a[b:80: unexpected '[' in address\n"},
       {"[a[b]:80", "ungültige Adresse \"[a[b]:80\": address [a[b]:80: unexpected '[' in address\n"},
@@ -118,11 +122,16 @@ TEST_F(LaunchTest, AddressErrorLine) {
       {"[ab]:8]0", "ungültige Adresse \"[ab]:8]0\": address [ab]:8]0: unexpected ']' in address\n"},
       // %q escapes; the error's own text carries the address as it is
       {"a\"b\\c", "ungültige Adresse \"a\\\"b\\\\c\": address a\"b\\c: missing port in address\n"},
-      {"\a\b\f\n\r\t\v", "ungültige Adresse \"\\a\\b\\f\\n\\r\\t\\v\": address \a\b\f\n\r\t\v: missing port in address\n"},
-      {"x\x01\x1b\x7f", "ungültige Adresse \"x\\x01\\x1b\\x7f\": address x\x01\x1b\x7f: missing port in address\n"},
-      {"\xff\xc3(", "ungültige Adresse \"\\xff\\xc3(\": address \xff\xc3(: missing port in address\n"},
+      {"\a\b\f\n\r\t\v",
+       "ungültige Adresse \"\\a\\b\\f\\n\\r\\t\\v\": address \a\b\f\n\r\t\v: missing port in "
+       "address\n"},
+      {"x\x01\x1b\x7f",
+       "ungültige Adresse \"x\\x01\\x1b\\x7f\": address x\x01\x1b\x7f: missing port in address\n"},
+      {"\xff\xc3(",
+       "ungültige Adresse \"\\xff\\xc3(\": address \xff\xc3(: missing port in address\n"},
       {"\u0085\u200b\U000e0001",
-       "ungültige Adresse \"\\u0085\\u200b\\U000e0001\": address \u0085\u200b\U000e0001: missing port in address\n"},
+       "ungültige Adresse \"\\u0085\\u200b\\U000e0001\": address \u0085\u200b\U000e0001: missing "
+       "port in address\n"},
       {"Grüße 🂡", "ungültige Adresse \"Grüße 🂡\": address Grüße 🂡: missing port in address\n"},
   };
   for (const auto& c : kCases) {

@@ -38,25 +38,34 @@ TEST(ParseOptionsTest, AcceptedCommandLines) {
       // one or two dashes; "=" or the next argument
       {{"-addr=h:1"}, Outcome::kRun, With([](Options& o) { o.addr = "h:1"; })},
       {{"--addr", "h:1"}, Outcome::kRun, With([](Options& o) { o.addr = "h:1"; })},
-      {{"-addr", "h:1", "--name=Änne"}, Outcome::kRun,
-       With([](Options& o) { o.addr = "h:1"; o.name = "Änne"; })},
+      {{"-addr", "h:1", "--name=Änne"}, Outcome::kRun, With([](Options& o) {
+         o.addr = "h:1";
+         o.name = "Änne";
+       })},
       // a separate value is taken as it is, dash or not; "=" splits once
       {{"-name", "-version"}, Outcome::kRun, With([](Options& o) { o.name = "-version"; })},
       {{"-name=a=b"}, Outcome::kRun, With([](Options& o) { o.name = "a=b"; })},
       {{"-addr="}, Outcome::kRun, With([](Options& o) { o.addr = ""; })},
       {{"-name=a", "-name=b"}, Outcome::kRun, With([](Options& o) { o.name = "b"; })},
       // switches: bare, or with a truth value after "="
-      {{"-insecure", "--version", "-nofullscreen"}, Outcome::kRun,
-       With([](Options& o) { o.insecure = o.version = o.nofullscreen = true; })},
+      {{"-insecure", "--version", "-nofullscreen"}, Outcome::kRun, With([](Options& o) {
+         o.insecure = o.version = o.nofullscreen = true;
+       })},
       {{"-insecure=true", "-insecure=false"}, Outcome::kRun, Defaults()},
       {{"--nofullscreen=T"}, Outcome::kRun, With([](Options& o) { o.nofullscreen = true; })},
       // a switch takes no separate value: "false" is the first non-option
-      {{"-insecure", "false", "-version"}, Outcome::kRun, With([](Options& o) { o.insecure = true; })},
+      {{"-insecure", "false", "-version"}, Outcome::kRun, With([](Options& o) {
+         o.insecure = true;
+       })},
       // parsing stops at the first non-option ("-" is one) and after "--"
-      {{"-name", "x", "rest", "-version", "-bogus"}, Outcome::kRun, With([](Options& o) { o.name = "x"; })},
+      {{"-name", "x", "rest", "-version", "-bogus"}, Outcome::kRun, With([](Options& o) {
+         o.name = "x";
+       })},
       {{"-", "-version"}, Outcome::kRun, Defaults()},
       {{"--", "-version"}, Outcome::kRun, Defaults()},
-      {{"-version", "--", "-bogus", "-h"}, Outcome::kRun, With([](Options& o) { o.version = true; })},
+      {{"-version", "--", "-bogus", "-h"}, Outcome::kRun, With([](Options& o) {
+         o.version = true;
+       })},
       {{"-version", "extra"}, Outcome::kRun, With([](Options& o) { o.version = true; })},
       {{"rest", "-h"}, Outcome::kRun, Defaults()},
       // help wins wherever it stands among the options
@@ -82,13 +91,13 @@ TEST(ParseOptionsTest, RejectedCommandLinesNameTheCulprit) {
   } kCases[] = {
       {{"-bogus"}, "\"-bogus\""},
       {{"-bogus=1"}, "\"-bogus\""},
-      {{"-Addr=h:1"}, "\"-Addr\""},          // names are case-sensitive
+      {{"-Addr=h:1"}, "\"-Addr\""},            // names are case-sensitive
       {{"-version", "-bogus"}, "\"-bogus\""},  // the version request does not save a bad line
       {{"---addr=h:1"}, "\"---addr=h:1\""},
       {{"-=x"}, "\"-=x\""},
-      {{"-addr"}, "-addr"},                    // a text option without a value
+      {{"-addr"}, "-addr"},  // a text option without a value
       {{"-name", "x", "--name"}, "-name"},
-      {{"-insecure=yes"}, "\"yes\""},          // a switch with something else than a truth value
+      {{"-insecure=yes"}, "\"yes\""},  // a switch with something else than a truth value
       {{"-version="}, "\"\""},
       {{"-nofullscreen=\x1b[2J"}, "\"\\x1b[2J\""},  // quoted, never raw control characters
   };
@@ -103,7 +112,8 @@ TEST(ParseOptionsTest, RejectedCommandLinesNameTheCulprit) {
 
 TEST(ParseOptionsTest, TruthSpellings) {
   for (const char* t : {"1", "t", "T", "true", "TRUE", "True"}) EXPECT_EQ(true, ParseTruth(t)) << t;
-  for (const char* f : {"0", "f", "F", "false", "FALSE", "False"}) EXPECT_EQ(false, ParseTruth(f)) << f;
+  for (const char* f : {"0", "f", "F", "false", "FALSE", "False"})
+    EXPECT_EQ(false, ParseTruth(f)) << f;
   for (const char* bad : {"", "yes", "no", "on", "tRUE", "2", " true", "true "}) {
     EXPECT_EQ(std::nullopt, ParseTruth(bad)) << bad;
   }
@@ -112,11 +122,21 @@ TEST(ParseOptionsTest, TruthSpellings) {
 TEST(UsageTest, ListsEveryOptionInOrderWithKindHelpAndDefault) {
   const std::string usage = Usage(Defaults());
   const char* kLines[] = {
-      "-addr", "Text", "Server als host:port (Vorgabe: \"game.example:4242\")",
-      "-insecure", "Schalter", "Zertifikat nicht prüfen (nur für selbstsignierte Entwicklungszertifikate)",
-      "-name", "Text", "Name vorbelegen",
-      "-version", "Schalter", "Version ausgeben und beenden",
-      "-nofullscreen", "Schalter", "Windows: nicht in einem eigenen Vollbild-Fenster starten",
+      "-addr",
+      "Text",
+      "Server als host:port (Vorgabe: \"game.example:4242\")",
+      "-insecure",
+      "Schalter",
+      "Zertifikat nicht prüfen (nur für selbstsignierte Entwicklungszertifikate)",
+      "-name",
+      "Text",
+      "Name vorbelegen",
+      "-version",
+      "Schalter",
+      "Version ausgeben und beenden",
+      "-nofullscreen",
+      "Schalter",
+      "Windows: nicht in einem eigenen Vollbild-Fenster starten",
   };
   size_t at = 0;
   for (const char* piece : kLines) {

@@ -30,7 +30,9 @@ TEST(ChildEnvironmentTest, KeepsTheOrderAndSetsTheMarkerLastAndOnce) {
     Env child;
   } kCases[] = {
       {"empty", {}, {"POKER_FULLSCREEN=1"}},
-      {"plain", {"PATH=/bin", "HOME=/h", "B=x=y"}, {"PATH=/bin", "HOME=/h", "B=x=y", "POKER_FULLSCREEN=1"}},
+      {"plain",
+       {"PATH=/bin", "HOME=/h", "B=x=y"},
+       {"PATH=/bin", "HOME=/h", "B=x=y", "POKER_FULLSCREEN=1"}},
       {"inherited empty marker",
        {"POKER_FULLSCREEN=", "PATH=/bin", "POKER_FULLSCREEN=0"},
        {"PATH=/bin", "POKER_FULLSCREEN=1"}},
@@ -47,7 +49,8 @@ TEST(ChildEnvironmentTest, KeepsTheOrderAndSetsTheMarkerLastAndOnce) {
 }
 
 TEST(ChildArgumentsTest, LauncherOptionsOwnPathThenTheArgumentsUnchanged) {
-  EXPECT_EQ((std::vector<std::string>{"-w", "new", "-F", "/opt/p o/poker"}), ChildArguments("/opt/p o/poker", {}));
+  EXPECT_EQ((std::vector<std::string>{"-w", "new", "-F", "/opt/p o/poker"}),
+            ChildArguments("/opt/p o/poker", {}));
   const std::vector<std::string> args = {"-addr", "h:1", "rest", "--", "-bogus", "", "ä b"};
   std::vector<std::string> want = {"-w", "new", "-F", "/x/poker"};
   want.insert(want.end(), args.begin(), args.end());

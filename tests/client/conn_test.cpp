@@ -18,10 +18,10 @@
 namespace client {
 namespace {
 
-using client_test::Peer;
 using client_test::account;
 using client_test::kPing;
 using client_test::kPong;
+using client_test::Peer;
 using namespace std::chrono_literals;
 
 // An "error" line of exactly `size` bytes before its line end.
@@ -33,8 +33,10 @@ std::string errorLineOfSize(size_t size) {
 
 // Short text for an item: the type, and the balance of an account.
 std::string describe(const Incoming& item) {
-  if (auto* a = std::get_if<protocol::Account>(&item.Msg)) return "account " + std::to_string(a->Balance);
-  if (auto* e = std::get_if<protocol::Error>(&item.Msg)) return "error of " + std::to_string(e->Message.size());
+  if (auto* a = std::get_if<protocol::Account>(&item.Msg))
+    return "account " + std::to_string(a->Balance);
+  if (auto* e = std::get_if<protocol::Error>(&item.Msg))
+    return "error of " + std::to_string(e->Message.size());
   return std::string(protocol::Type(item.Msg));
 }
 
@@ -70,7 +72,8 @@ TEST(Conn, PingIsAnsweredBeforeTheNextLineAndNeverQueued) {
 
 TEST(Conn, EnvelopeComesWithTheRecord) {
   Pair p;
-  ASSERT_TRUE(p.peer->Write(R"({"t":"account","seq":7,"hand":3,"d":{"balance":5}})" "\n"));
+  ASSERT_TRUE(p.peer->Write(R"({"t":"account","seq":7,"hand":3,"d":{"balance":5}})"
+                            "\n"));
   auto item = p.conn->Messages().Take();
   ASSERT_TRUE(item);
   EXPECT_EQ(item->Env.T, "account");
@@ -89,17 +92,31 @@ TEST(Conn, InputUntilTheEnd) {
     base::ErrorCode code;
   };
   const Case kCases[] = {
-      {"clean close", account(1) + account(2) + account(3), {"account 1", "account 2", "account 3"},
+      {"clean close",
+       account(1) + account(2) + account(3),
+       {"account 1", "account 2", "account 3"},
        base::ErrorCode::kEof},
-      {"CRLF", "{\"t\":\"account\",\"d\":{\"balance\":1}}\r\n" + account(2), {"account 1", "account 2"},
+      {"CRLF",
+       "{\"t\":\"account\",\"d\":{\"balance\":1}}\r\n" + account(2),
+       {"account 1", "account 2"},
        base::ErrorCode::kEof},
-      {"last line without newline", account(1) + R"({"t":"account","d":{"balance":2}})",
-       {"account 1", "account 2"}, base::ErrorCode::kEof},
+      {"last line without newline",
+       account(1) + R"({"t":"account","d":{"balance":2}})",
+       {"account 1", "account 2"},
+       base::ErrorCode::kEof},
       {"empty line", account(1) + "\n" + account(2), {"account 1"}, base::ErrorCode::kSyntax},
-      {"unknown type", account(1) + R"({"t":"abc","d":{}})" "\n", {"account 1"}, base::ErrorCode::kUnknownType},
-      {"65,535-byte line", errorLineOfSize(65535) + "\n" + account(1), {"error of 65492", "account 1"},
+      {"unknown type",
+       account(1) + R"({"t":"abc","d":{}})"
+                    "\n",
+       {"account 1"},
+       base::ErrorCode::kUnknownType},
+      {"65,535-byte line",
+       errorLineOfSize(65535) + "\n" + account(1),
+       {"error of 65492", "account 1"},
        base::ErrorCode::kEof},
-      {"65,536-byte line", account(1) + errorLineOfSize(65536) + "\n", {"account 1"},
+      {"65,536-byte line",
+       account(1) + errorLineOfSize(65536) + "\n",
+       {"account 1"},
        base::ErrorCode::kLineTooLong},
   };
   for (const Case& c : kCases) {

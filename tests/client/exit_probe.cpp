@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   if (mode == "dial" && argc > 2) {
     client::TlsSettings tls;
     tls.serverName = "localhost";
-    auto conn = client::Dial(std::chrono::steady_clock::now() + std::chrono::seconds(10), argv[2], tls);
+    auto conn =
+        client::Dial(std::chrono::steady_clock::now() + std::chrono::seconds(10), argv[2], tls);
     if (!conn) {
       std::fprintf(stderr, "%s\n", conn.error().text().c_str());
       return 4;

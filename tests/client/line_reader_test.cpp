@@ -41,8 +41,8 @@ class ChunkStream final : public Stream {
 struct Case {
   std::string name;
   std::vector<std::string> chunks;
-  std::vector<std::string> lines;             // expected, in order
-  std::optional<base::ErrorCode> error;       // how it ends; nothing: a clean end
+  std::vector<std::string> lines;        // expected, in order
+  std::optional<base::ErrorCode> error;  // how it ends; nothing: a clean end
   bool fail_at_end = false;
 };
 
@@ -66,11 +66,17 @@ std::vector<Case> cases() {
       {"last line without newline loses its CR", {"a\nlast\r"}, {"a", "last"}, std::nullopt},
       {"no input", {}, {}, std::nullopt},
       {"lines across reads", {"ab", "c\nd", "e\n", "f"}, {"abc", "de", "f"}, std::nullopt},
-      {"byte by byte past the first buffer", bytewise(long_line + "\nz\n"), {long_line, "z"}, std::nullopt},
+      {"byte by byte past the first buffer",
+       bytewise(long_line + "\nz\n"),
+       {long_line, "z"},
+       std::nullopt},
       {"65,535 bytes and newline fit", {max + "\n", "next\n"}, {max, "next"}, std::nullopt},
       {"65,535 bytes as the last line fit", {max}, {max}, std::nullopt},
       {"65,534 bytes and CRLF fit", {max.substr(1) + "\r\n"}, {max.substr(1)}, std::nullopt},
-      {"65,535 bytes and CRLF are too long", {"ok\n" + max + "\r\n"}, {"ok"}, base::ErrorCode::kLineTooLong},
+      {"65,535 bytes and CRLF are too long",
+       {"ok\n" + max + "\r\n"},
+       {"ok"},
+       base::ErrorCode::kLineTooLong},
       {"65,536 bytes are too long", {"ok\n" + over + "\n"}, {"ok"}, base::ErrorCode::kLineTooLong},
       {"65,536 bytes are too long even at the end", {over}, {}, base::ErrorCode::kLineTooLong},
       {"read error after lines", {"a\nb\npartial"}, {"a", "b"}, base::ErrorCode::kIo, true},

@@ -16,8 +16,8 @@ namespace client_test {
 
 void TrustOnly(const Certificate& cert) {
   static std::atomic<int> counter{0};
-  const std::string path = ::testing::TempDir() + "poker-trust-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + ".pem";
+  const std::string path = ::testing::TempDir() + "poker-trust-" + std::to_string(::getpid()) +
+                           "-" + std::to_string(counter++) + ".pem";
   std::ofstream(path) << cert.pem;
   ::setenv("SSL_CERT_FILE", path.c_str(), 1);
 }

@@ -39,7 +39,8 @@ int64_t balanceOf(const std::optional<Incoming>& item) {
 
 size_t openFds() {
   size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
   return n;
 }
 
@@ -108,7 +109,8 @@ TEST_F(Tls, ServerCloseGivesEof) {
     const char* name;
     void (TlsPeer::*close)();
   };
-  const Case kCases[] = {{"close_notify", &TlsPeer::CloseNotify}, {"TCP close only", &TlsPeer::CloseTcp}};
+  const Case kCases[] = {{"close_notify", &TlsPeer::CloseNotify},
+                         {"TCP close only", &TlsPeer::CloseTcp}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TlsServer server(*trusted_);
@@ -231,7 +233,8 @@ TEST_F(Tls, DialEndsAtTheDeadline) {
 TEST_F(Tls, RefusedConnection) {
   const auto port = test_support::UnusedPort();
   ASSERT_TRUE(port) << port.error().text();
-  auto conn = Dial(Clock::now() + 10s, "127.0.0.1:" + std::to_string(*port), settingsFor("localhost"));
+  auto conn =
+      Dial(Clock::now() + 10s, "127.0.0.1:" + std::to_string(*port), settingsFor("localhost"));
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error().code(), base::ErrorCode::kConnect) << conn.error().text();
 }

@@ -18,7 +18,8 @@ inline void CloseAndWaitUntilGone(std::shared_ptr<client::Conn>& conn) {
   std::weak_ptr<client::Conn> watch = conn;
   conn.reset();
   // The reader drops its reference right after closing the inbox.
-  for (int i = 0; i < 10000 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 10000 && !watch.expired(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace client_test

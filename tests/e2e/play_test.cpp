@@ -26,7 +26,8 @@ using protocol::StateView;
 using test_peer::ScriptPeer;
 using test_support::ServerLine;
 
-constexpr auto kWait = 10s;  // a loaded machine can be slow; nothing here waits this long when it works
+constexpr auto kWait =
+    10s;  // a loaded machine can be slow; nothing here waits this long when it works
 
 const std::string kWelcome =
     R"({"t":"welcome","d":{"name":"maria","balance":5000,"table":{"seats":6,"smallBlind":10,)"
@@ -84,14 +85,18 @@ class PlayTest : public ::testing::Test {
     auto peer = ScriptPeer::Listen();
     ASSERT_TRUE(peer.ok()) << peer.error().text();
     peer_ = std::move(peer.value());
-    const std::string client = ShellQuote(POKER_BINARY) + " -addr " + peer_->Addr() + " -insecure -nofullscreen";
+    const std::string client =
+        ShellQuote(POKER_BINARY) + " -addr " + peer_->Addr() + " -insecure -nofullscreen";
     const std::string command = client + "; echo EXIT=$?; stty -a; exec sleep 600";
     auto started = Tmux::Start(command, Tmux::Options{width, height, {}});
     ASSERT_TRUE(started.ok()) << started.error().text();
     tmux_ = std::move(started.value());
   }
 
-  void See(std::string_view text) { ASSERT_TRUE(tmux_->WaitForText(text, kWait)) << "waiting for " << text << "\n" << tmux_->Capture(); }
+  void See(std::string_view text) {
+    ASSERT_TRUE(tmux_->WaitForText(text, kWait)) << "waiting for " << text << "\n"
+                                                 << tmux_->Capture();
+  }
   void Keys(std::vector<std::string> keys) { ASSERT_TRUE(tmux_->SendKeys(keys).ok()); }
   void Type(std::string_view text) { ASSERT_TRUE(tmux_->SendText(text).ok()); }
   void PeerGets(std::string_view want) {
@@ -106,7 +111,8 @@ class PlayTest : public ::testing::Test {
     ASSERT_TRUE(Tmux::WaitFor(
         [&] {
           std::string s = tmux_->Capture();
-          return s.find("Enter zum Fortfahren") != std::string::npos || s.find("Ctrl+C beendet") != std::string::npos;
+          return s.find("Enter zum Fortfahren") != std::string::npos ||
+                 s.find("Ctrl+C beendet") != std::string::npos;
         },
         kWait))
         << tmux_->Capture();
@@ -162,7 +168,8 @@ TEST_F(PlayTest, SplashGivesWayToTheLoginFormWhichAsksForBothFields) {
   See("Enter zum Fortfahren");
   Keys({"x"});
   See("Anmelden   (Ctrl+R wechselt)");
-  EXPECT_EQ(tmux_->Capture().find("x▏"), std::string::npos) << "the key that left the splash is not typed";
+  EXPECT_EQ(tmux_->Capture().find("x▏"), std::string::npos)
+      << "the key that left the splash is not typed";
   Keys({"Enter"});
   See("   Name und Passwort eingeben");
   EXPECT_EQ(tmux_->Format("#{alternate_on}"), "1");
@@ -180,7 +187,13 @@ TEST_F(PlayTest, AHandAtTheTable) {
   See(" (F)old   (C)all 10   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
   const int first = Clock();
   ASSERT_GT(first, 25) << tmux_->Capture();
-  EXPECT_TRUE(Tmux::WaitFor([&] { int c = Clock(); return c >= 0 && c < first; }, kWait)) << tmux_->Capture();
+  EXPECT_TRUE(Tmux::WaitFor(
+      [&] {
+        int c = Clock();
+        return c >= 0 && c < first;
+      },
+      kWait))
+      << tmux_->Capture();
 
   // Each action key sends its action with the snapshot's numbers.
   Type("c");
@@ -210,7 +223,8 @@ TEST_F(PlayTest, AHandAtTheTable) {
   // A hint from the server shows faint.
   PeerSends(R"({"t":"error","d":{"code":"not_your_turn","message":"Du bist nicht am Zug"}})");
   See(" Du bist nicht am Zug");
-  EXPECT_TRUE(std::regex_search(tmux_->CaptureStyled(), std::regex("\x1b\\[([0-9;]*;)?2(;[0-9;]*)?m *Du bist nicht am Zug")))
+  EXPECT_TRUE(std::regex_search(
+      tmux_->CaptureStyled(), std::regex("\x1b\\[([0-9;]*;)?2(;[0-9;]*)?m *Du bist nicht am Zug")))
       << tmux_->CaptureStyled();
 
   // "q" while seated stands up first and quits with the account message.

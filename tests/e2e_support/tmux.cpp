@@ -20,15 +20,28 @@ std::string ShellQuote(std::string_view s) {
   return out + "'";
 }
 
-base::Result<std::unique_ptr<Tmux>> Tmux::Start(const std::string& command, const Options& options) {
+base::Result<std::unique_ptr<Tmux>> Tmux::Start(const std::string& command,
+                                                const Options& options) {
   std::random_device random;
   const std::string socket =
       "poker-e2e-" + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000000u);
   std::unique_ptr<Tmux> tmux(new Tmux(socket));
   // One invocation, so that remain-on-exit holds before the command can end.
-  std::vector<std::string> args = {"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
-                                   "new-session",  "-d", "-s",        "e2e", "-x",             std::to_string(options.width),
-                                   "-y",           std::to_string(options.height)};
+  std::vector<std::string> args = {"start-server",
+                                   ";",
+                                   "set-option",
+                                   "-g",
+                                   "remain-on-exit",
+                                   "on",
+                                   ";",
+                                   "new-session",
+                                   "-d",
+                                   "-s",
+                                   "e2e",
+                                   "-x",
+                                   std::to_string(options.width),
+                                   "-y",
+                                   std::to_string(options.height)};
   for (const std::string& e : options.env) {
     args.push_back("-e");
     args.push_back(e);
@@ -36,7 +49,8 @@ base::Result<std::unique_ptr<Tmux>> Tmux::Start(const std::string& command, cons
   args.push_back(command);
   const test_support::RunResult started = tmux->Call(args);
   if (started.status != 0) {
-    return base::Error(base::ErrorCode::kInvalidArgument, "tmux did not start: " + started.out + started.err);
+    return base::Error(base::ErrorCode::kInvalidArgument,
+                       "tmux did not start: " + started.out + started.err);
   }
   return tmux;
 }
@@ -52,7 +66,8 @@ test_support::RunResult Tmux::Call(std::vector<std::string> args) const {
 base::Status Tmux::Command(std::vector<std::string> args) const {
   const std::string name = args.front();
   const test_support::RunResult r = Call(std::move(args));
-  if (r.status != 0) return base::Error(base::ErrorCode::kIo, "tmux " + name + " failed: " + r.out + r.err);
+  if (r.status != 0)
+    return base::Error(base::ErrorCode::kIo, "tmux " + name + " failed: " + r.out + r.err);
   return {};
 }
 
@@ -68,10 +83,13 @@ base::Status Tmux::SendText(std::string_view text) const {
 
 std::string Tmux::Capture() const { return Call({"capture-pane", "-p", "-t", "e2e"}).out; }
 
-std::string Tmux::CaptureStyled() const { return Call({"capture-pane", "-p", "-e", "-t", "e2e"}).out; }
+std::string Tmux::CaptureStyled() const {
+  return Call({"capture-pane", "-p", "-e", "-t", "e2e"}).out;
+}
 
 base::Status Tmux::Resize(int width, int height) const {
-  return Command({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
+  return Command(
+      {"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
 std::string Tmux::Format(std::string_view format) const {
@@ -93,13 +111,15 @@ bool Tmux::WaitForText(std::string_view text, std::chrono::milliseconds timeout)
   return WaitFor([&] { return Capture().find(text) != std::string::npos; }, timeout);
 }
 
-bool Tmux::WaitForFormat(std::string_view format, std::string_view value, std::chrono::milliseconds timeout) const {
+bool Tmux::WaitForFormat(std::string_view format, std::string_view value,
+                         std::chrono::milliseconds timeout) const {
   return WaitFor([&] { return Format(format) == value; }, timeout);
 }
 
 base::Status TerminalRestored(const Tmux& tmux, std::chrono::milliseconds wait) {
   if (!tmux.WaitForText("speed ", wait)) {
-    return base::Error(base::ErrorCode::kTimeout, "no stty output on the screen:\n" + tmux.Capture());
+    return base::Error(base::ErrorCode::kTimeout,
+                       "no stty output on the screen:\n" + tmux.Capture());
   }
   std::string missing;
   const auto want = [&](bool holds, std::string_view what) {
@@ -113,7 +133,8 @@ base::Status TerminalRestored(const Tmux& tmux, std::chrono::milliseconds wait) 
   const auto has = [&](const std::string& word) {
     return std::regex_search(screen, std::regex("(^|\\s)" + word + "(\\s|$)"));
   };
-  for (const std::string flag : {"echo", "icanon", "isig"}) want(has(flag) && !has("-" + flag), flag);
+  for (const std::string flag : {"echo", "icanon", "isig"})
+    want(has(flag) && !has("-" + flag), flag);
   if (missing.empty()) return {};
   return base::Error(base::ErrorCode::kTerminal, "not restored: " + missing + "\n" + screen);
 }

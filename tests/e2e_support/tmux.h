@@ -28,8 +28,11 @@ class Tmux {
 
   // Starts a server with one window that runs `command` with /bin/sh. The
   // window stays after the command ends, so its last screen can be read.
-  static base::Result<std::unique_ptr<Tmux>> Start(const std::string& command, const Options& options);
-  static base::Result<std::unique_ptr<Tmux>> Start(const std::string& command) { return Start(command, Options{}); }
+  static base::Result<std::unique_ptr<Tmux>> Start(const std::string& command,
+                                                   const Options& options);
+  static base::Result<std::unique_ptr<Tmux>> Start(const std::string& command) {
+    return Start(command, Options{});
+  }
 
   ~Tmux();  // ends the server and everything running in it
   Tmux(const Tmux&) = delete;
@@ -52,7 +55,8 @@ class Tmux {
 
   // Polls until pred holds or the time is up.
   static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
-  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool WaitForText(std::string_view text,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool WaitForFormat(std::string_view format, std::string_view value,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
@@ -70,6 +74,7 @@ class Tmux {
 // "stty -a" that the window's command runs after the program shows them,
 // echo, canonical input and signals on. The error names what is not so.
 // Waits (up to `wait`) for the stty output first.
-base::Status TerminalRestored(const Tmux& tmux, std::chrono::milliseconds wait = std::chrono::seconds(10));
+base::Status TerminalRestored(const Tmux& tmux,
+                              std::chrono::milliseconds wait = std::chrono::seconds(10));
 
 }  // namespace e2e

@@ -147,7 +147,8 @@ base::Status ScriptPeer::Expect(std::string_view want, milliseconds wait) {
   auto line = NextLine(wait);
   if (!line) return line.error().Wrap("waiting for " + std::string(want));
   if (line.value() != want) {
-    return Error(ErrorCode::kInvalidArgument, "got " + line.value() + " instead of " + std::string(want));
+    return Error(ErrorCode::kInvalidArgument,
+                 "got " + line.value() + " instead of " + std::string(want));
   }
   return {};
 }

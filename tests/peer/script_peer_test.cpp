@@ -67,7 +67,8 @@ TEST(ScriptPeer, ReportsAMismatchAndTimesOut) {
   ASSERT_TRUE(conn->Send(0, 0, protocol::Leave{}).ok());
   auto st = p.Expect(R"({"t":"refill","d":{}})", 5s);
   ASSERT_FALSE(st.ok());
-  EXPECT_NE(st.error().text().find(R"(got {"t":"leave","d":{}} instead)"), std::string::npos) << st.error().text();
+  EXPECT_NE(st.error().text().find(R"(got {"t":"leave","d":{}} instead)"), std::string::npos)
+      << st.error().text();
 
   conn->Close();
   EXPECT_TRUE(p.WaitForEnd(5s).ok());

@@ -41,38 +41,41 @@ StateView StateWithPot(int64_t pot) {
 struct Case {
   const char* name;
   std::string_view line;
-  std::optional<Message> want;       // the record when the read succeeds
-  ErrorCode code = ErrorCode::kOk;   // otherwise the kind of error
+  std::optional<Message> want;      // the record when the read succeeds
+  ErrorCode code = ErrorCode::kOk;  // otherwise the kind of error
 };
 
 TEST(Decode, EdgeCases) {
-  const std::string deep = R"({"t":"ping","d":{"extra":)" + std::string(3000, '[') +
-                           std::string(3000, ']') + "}}";
+  const std::string deep =
+      R"({"t":"ping","d":{"extra":)" + std::string(3000, '[') + std::string(3000, ']') + "}}";
   const Case kCases[] = {
       // Keys without regard to letter case; underscores and dashes count.
       {"capital T and D", R"({"T":"account","D":{"BALANCE":5}})", Account{5}},
       {"mixed case in a nested record",
        R"({"t":"welcome","d":{"Table":{"SmallBlind":5,"BIGBLIND":10,"actiontimeoutsec":30}}})",
        WelcomeWith({0, 5, 10, 0, 0, 30})},
-      {"small_blind matches nothing", R"({"t":"welcome","d":{"table":{"small_blind":5,"small-blind":6}}})",
-       Welcome{}},
+      {"small_blind matches nothing",
+       R"({"t":"welcome","d":{"table":{"small_blind":5,"small-blind":6}}})", Welcome{}},
       {"the kelvin sign is no k", "{\"t\":\"action\",\"d\":{\"\u212Aind\":\"fold\"}}", Action{}},
       // Duplicates are read in turn.
       {"the last duplicate wins", R"({"t":"account","d":{"balance":1,"Balance":2}})", Account{2}},
       {"a duplicate nested record is read over the first",
        R"({"t":"welcome","d":{"table":{"seats":9,"bigBlind":10},"table":{"seats":6}}})",
        WelcomeWith({6, 0, 10, 0, 0, 0})},
-      {"a duplicate list replaces the first", R"({"t":"street","d":{"board":["Ah","Kd"],"board":["2c"]}})",
-       StreetWithBoard({{"2c"}})},
-      {"a duplicate type: the last wins", R"({"t":"ping","t":"account","d":{"balance":3}})", Account{3}},
+      {"a duplicate list replaces the first",
+       R"({"t":"street","d":{"board":["Ah","Kd"],"board":["2c"]}})", StreetWithBoard({{"2c"}})},
+      {"a duplicate type: the last wins", R"({"t":"ping","t":"account","d":{"balance":3}})",
+       Account{3}},
       {"a duplicate d: the last wins", R"({"t":"account","d":{"balance":1},"d":{"balance":2}})",
        Account{2}},
-      {"a later null d empties the record", R"({"t":"account","d":{"balance":1},"d":null})", Account{}},
+      {"a later null d empties the record", R"({"t":"account","d":{"balance":1},"d":null})",
+       Account{}},
       // null.
       {"null leaves an integer", R"({"t":"account","d":{"balance":5,"balance":null}})", Account{5}},
-      {"null leaves a text", R"({"t":"error","d":{"message":"x","message":null}})", ErrorWithMessage("x")},
-      {"null leaves a nested record",
-       R"({"t":"welcome","d":{"table":{"seats":6},"table":null}})", WelcomeWith({6, 0, 0, 0, 0, 0})},
+      {"null leaves a text", R"({"t":"error","d":{"message":"x","message":null}})",
+       ErrorWithMessage("x")},
+      {"null leaves a nested record", R"({"t":"welcome","d":{"table":{"seats":6},"table":null}})",
+       WelcomeWith({6, 0, 0, 0, 0, 0})},
       {"null makes a list absent", R"({"t":"street","d":{"board":["Ah"],"board":null}})",
        StreetWithBoard(std::nullopt)},
       {"an empty list is present", R"({"t":"street","d":{"board":[]}})",
@@ -125,7 +128,8 @@ TEST(Decode, EdgeCases) {
       {"extra nesting far beyond the parser's default", deep, Ping{}},
       // Types.
       {"unknown type", R"({"t":"abc","d":{}})", std::nullopt, ErrorCode::kUnknownType},
-      {"state in other letter case", R"({"t":"State","d":{}})", std::nullopt, ErrorCode::kUnknownType},
+      {"state in other letter case", R"({"t":"State","d":{}})", std::nullopt,
+       ErrorCode::kUnknownType},
       {"no type", R"({"d":{}})", std::nullopt, ErrorCode::kUnknownType},
       {"empty type", R"({"t":""})", std::nullopt, ErrorCode::kUnknownType},
       {"unknown type wins over a bad d", R"({"t":"abc","d":[1]})", std::nullopt,
@@ -138,10 +142,14 @@ TEST(Decode, EdgeCases) {
       {"d a text", R"({"t":"account","d":"{}"})", std::nullopt, ErrorCode::kType},
       {"d a number", R"({"t":"ping","d":0})", std::nullopt, ErrorCode::kType},
       {"negative seat of the player", R"({"t":"state","d":{"you":-1}})",
-       [] { StateView s; s.You = -1; return s; }()},
+       [] {
+         StateView s;
+         s.You = -1;
+         return s;
+       }()},
       // Syntax.
-      {"whitespace between tokens", " \t{ \"t\" : \"account\" ,\r\n\"d\" : { \"balance\" : 7 } } \t",
-       Account{7}},
+      {"whitespace between tokens",
+       " \t{ \"t\" : \"account\" ,\r\n\"d\" : { \"balance\" : 7 } } \t", Account{7}},
       {"trailing garbage", R"({"t":"ping"} x)", std::nullopt, ErrorCode::kSyntax},
       {"a second object", R"({"t":"ping"}{"t":"ping"})", std::nullopt, ErrorCode::kSyntax},
       {"empty line", "", std::nullopt, ErrorCode::kSyntax},
@@ -159,9 +167,11 @@ TEST(Decode, EdgeCases) {
        std::nullopt, ErrorCode::kSyntax},
       // Texts that are not valid UTF-8, and surrogate escapes.
       {"bad bytes in a text, one U+FFFD each",
-       "{\"t\":\"error\",\"d\":{\"message\":\"a\xff" "b\xe2\x82\"}}",
+       "{\"t\":\"error\",\"d\":{\"message\":\"a\xff"
+       "b\xe2\x82\"}}",
        ErrorWithMessage("a\uFFFDb\uFFFD\uFFFD")},
-      {"a bad byte in a key", "{\"t\":\"account\",\"d\":{\"bal\xff\":1,\"balance\":2}}", Account{2}},
+      {"a bad byte in a key", "{\"t\":\"account\",\"d\":{\"bal\xff\":1,\"balance\":2}}",
+       Account{2}},
       {"a bad byte in the type", "{\"t\":\"pin\xe7\"}", std::nullopt, ErrorCode::kUnknownType},
       {"a lone high surrogate", R"({"t":"error","d":{"message":"x\ud800y"}})",
        ErrorWithMessage("x\uFFFDy")},
@@ -169,8 +179,8 @@ TEST(Decode, EdgeCases) {
        ErrorWithMessage("\uFFFD")},
       {"a high surrogate before a letter", R"({"t":"error","d":{"message":"\ud800\u0041"}})",
        ErrorWithMessage("\uFFFDA")},
-      {"two high surrogates before a low one", R"({"t":"error","d":{"message":"\ud83d\ud83d\ude00"}})",
-       ErrorWithMessage("\uFFFD😀")},
+      {"two high surrogates before a low one",
+       R"({"t":"error","d":{"message":"\ud83d\ud83d\ude00"}})", ErrorWithMessage("\uFFFD😀")},
       {"a pair stays", R"({"t":"error","d":{"message":"\ud83d\ude00"}})", ErrorWithMessage("😀")},
       {"an escaped backslash before u", R"({"t":"error","d":{"message":"\\ud800"}})",
        ErrorWithMessage("\\ud800")},
@@ -189,7 +199,8 @@ TEST(Decode, EdgeCases) {
       EXPECT_EQ(*d.Msg, *c.want);
     } else {
       ASSERT_FALSE(d.Msg.ok()) << ::testing::PrintToString(*d.Msg);
-      EXPECT_EQ(base::CodeName(d.Msg.error().code()), base::CodeName(c.code)) << d.Msg.error().text();
+      EXPECT_EQ(base::CodeName(d.Msg.error().code()), base::CodeName(c.code))
+          << d.Msg.error().text();
       EXPECT_FALSE(d.Msg.error().text().empty());
     }
   }
@@ -227,18 +238,25 @@ TEST(Decode, KeepsTheEnvelopeAsFarAsItWasRead) {
     Envelope env;
   };
   const EnvCase kCases[] = {
-      {"d as it came", R"({"t":"account","seq":9,"hand":-2,"d": { "balance" : 7 } })",
+      {"d as it came",
+       R"({"t":"account","seq":9,"hand":-2,"d": { "balance" : 7 } })",
        {"account", 9, -2, R"({ "balance" : 7 })"}},
-      {"d before the type", R"({"d":{"balance":1} ,"t":"account"})", {"account", 0, 0, R"({"balance":1})"}},
-      {"d in the middle", R"({"t":"street","d":{"board":["A\"]}","K]"]},"seq":1})",
+      {"d before the type",
+       R"({"d":{"balance":1} ,"t":"account"})",
+       {"account", 0, 0, R"({"balance":1})"}},
+      {"d in the middle",
+       R"({"t":"street","d":{"board":["A\"]}","K]"]},"seq":1})",
        {"street", 1, 0, R"({"board":["A\"]}","K]"]})"}},
       {"the last d", R"({"t":"account","d":{"balance":1},"d":  [2] })", {"account", 0, 0, "[2]"}},
       {"null d", R"({"t":"account","d":null})", {"account", 0, 0, "null"}},
       {"no d", R"({"t":"account"})", {"account", 0, 0, ""}},
       {"an unknown type", R"({"seq":4,"t":"abc","d":{"x":1}})", {"abc", 4, 0, R"({"x":1})"}},
-      {"stopped at a bad member", R"({"t":"state","seq":5,"hand":"x","d":{}})", {"state", 5, 0, ""}},
+      {"stopped at a bad member",
+       R"({"t":"state","seq":5,"hand":"x","d":{}})",
+       {"state", 5, 0, ""}},
       {"a bad record", R"({"t":"state","d":{"pot":"1"}})", {"state", 0, 0, R"({"pot":"1"})"}},
-      {"mended", "{\"t\":\"error\",\"d\":{\"code\":\"\xff\\udc00\",\"x\":1e999}}",
+      {"mended",
+       "{\"t\":\"error\",\"d\":{\"code\":\"\xff\\udc00\",\"x\":1e999}}",
        {"error", 0, 0, "{\"code\":\"\uFFFD\\uFFFD\",\"x\":1e999}"}},
       {"not JSON", R"({"t":"state",)", {}},
   };

@@ -28,7 +28,8 @@ TEST(Encode, LeavesOutOnlyTheMembersMarkedSo) {
             R"("button":0,"you":0,"seats":[{"seat":0,"occupied":false,"stack":0,"bet":0,)"
             R"("inHand":false,"folded":false,"allIn":false,"away":false}]})");
   EXPECT_EQ(EncodeRecord(Street{}), R"({"street":"","board":null})");
-  EXPECT_EQ(EncodeRecord(Street{"flop", std::vector<std::string>{}}), R"({"street":"flop","board":[]})");
+  EXPECT_EQ(EncodeRecord(Street{"flop", std::vector<std::string>{}}),
+            R"({"street":"flop","board":[]})");
   EXPECT_EQ(EncodeRecord(HandEnded{}), R"({"winners":null})");
   EXPECT_EQ(EncodeRecord(Welcome{}),
             R"({"name":"","balance":0,"table":{"seats":0,"smallBlind":0,"bigBlind":0,)"
@@ -60,7 +61,10 @@ TEST(Encode, TextEscapes) {
       {"html characters", "<a href=x&y>", R"(\u003ca href=x\u0026y\u003e)"},
       {"line and paragraph separators", "a\u2028b\u2029c", R"(a\u2028b\u2029c)"},
       {"neighbours of the separators stay", "\u2027\u202a", "\u2027\u202a"},
-      {"a bad byte", "a\xff" "b", R"(a\ufffdb)"},
+      {"a bad byte",
+       "a\xff"
+       "b",
+       R"(a\ufffdb)"},
       {"a cut-off sequence is one per byte", "\xe2\x82", R"(\ufffd\ufffd)"},
       {"overlong form", "\xc0\xaf", R"(\ufffd\ufffd)"},
       {"encoded surrogate", "\xed\xa0\x80", R"(\ufffd\ufffd\ufffd)"},

@@ -36,7 +36,8 @@ std::vector<GoldenLine> GoldenLines() {
       {"sit on seat 0 without chips", 0, 0, Sit{0, 0}, R"({"t":"sit","d":{"seat":0,"buyIn":0}})"},
       {"login with html characters", 0, 0, Login{"a<b>&c", "p&<>"},
        R"({"t":"login","d":{"name":"a\u003cb\u003e\u0026c","password":"p\u0026\u003c\u003e"}})"},
-      {"register with empty texts", 0, 0, Register{}, R"({"t":"register","d":{"name":"","password":""}})"},
+      {"register with empty texts", 0, 0, Register{},
+       R"({"t":"register","d":{"name":"","password":""}})"},
       {"welcome", 0, 0, Welcome{"Anna", 5000, TableInfo{6, 5, 10, 200, 2000, 30}},
        R"({"t":"welcome","d":{"name":"Anna","balance":5000,"table":{"seats":6,"smallBlind":5,)"
        R"("bigBlind":10,"minBuyIn":200,"maxBuyIn":2000,"actionTimeoutSec":30}}})"},

@@ -10,9 +10,9 @@ namespace protocol {
 namespace {
 
 constexpr std::string_view kCatalogue[] = {
-    "register", "login",   "sit",   "leave",       "action",      "refill",
-    "pong",     "welcome", "account", "error",     "handStarted", "playerActed",
-    "street",   "showdown", "handEnded", "ping",   "state",
+    "register", "login",    "sit",       "leave", "action",      "refill",
+    "pong",     "welcome",  "account",   "error", "handStarted", "playerActed",
+    "street",   "showdown", "handEnded", "ping",  "state",
 };
 
 TEST(Registry, HoldsTheCatalogueInOrderWithEmptyRecords) {

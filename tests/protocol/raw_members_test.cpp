@@ -21,10 +21,12 @@ const std::string kPad(70, 'p');  // a last member that makes the object long
 TEST(RawMembers, GivesEachValueAsWritten) {
   const Case kCases[] = {
       {"an envelope",
-       R"({"t":"state","seq":901234,"hand":48213,"d":{"pot":5,"seats":[{"seat":1}]},"x":")" + kPad + R"("})",
+       R"({"t":"state","seq":901234,"hand":48213,"d":{"pot":5,"seats":[{"seat":1}]},"x":")" + kPad +
+           R"("})",
        {R"("state")", "901234", "48213", R"({"pot":5,"seats":[{"seat":1}]})", '"' + kPad + '"'}},
       {"blanks around everything",
-       " {\t\"t\" : \"a\" ,\r\n \"seq\" :1 , \"d\" : { \"x\" : [1, 2] } , \"z\" : \"" + kPad + "\" } ",
+       " {\t\"t\" : \"a\" ,\r\n \"seq\" :1 , \"d\" : { \"x\" : [1, 2] } , \"z\" : \"" + kPad +
+           "\" } ",
        {R"("a")", "1", R"({ "x" : [1, 2] })", '"' + kPad + '"'}},
       {"delimiters inside texts",
        R"({"t":"a,b:c{[","k:,":"}]","d":[1,{"a":"]"}],"z":")" + kPad + R"("})",
@@ -39,7 +41,8 @@ TEST(RawMembers, GivesEachValueAsWritten) {
        R"({"a":true,"b":null,"c":-1.5e3,"e":false,"d":"x","z":")" + kPad + R"("})",
        {"true", "null", "-1.5e3", "false", R"("x")", '"' + kPad + '"'}},
       {"the value wanted beyond the first 64 bytes",
-       R"({"a":")" + kPad + R"(","b":2,"d":[3]})", {'"' + kPad + '"', "2", "[3]"}},
+       R"({"a":")" + kPad + R"(","b":2,"d":[3]})",
+       {'"' + kPad + '"', "2", "[3]"}},
       {"a short object", R"({"t":"ping","d":{}})", {R"("ping")", "{}"}},
   };
   for (const Case& c : kCases) {

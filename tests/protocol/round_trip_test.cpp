@@ -11,7 +11,8 @@ namespace {
 TEST(RoundTrip, EveryRecordTypeComesBackEqual) {
   const std::vector<Message> samples = FilledSamples();
   ASSERT_EQ(samples.size(), messageFactories().size());
-  for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(Type(samples[i]), messageFactories()[i].type);
+  for (size_t i = 0; i < samples.size(); ++i)
+    EXPECT_EQ(Type(samples[i]), messageFactories()[i].type);
   Decoder decoder;
   for (const Message& m : samples) {
     SCOPED_TRACE(Type(m));

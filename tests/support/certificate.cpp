@@ -29,7 +29,8 @@ bool addExtension(X509* x, int nid, const std::string& value) {
 
 }  // namespace
 
-base::Result<Certificate> MakeCertificate(const std::vector<std::string>& dns, const std::vector<std::string>& ips) {
+base::Result<Certificate> MakeCertificate(const std::vector<std::string>& dns,
+                                          const std::vector<std::string>& ips) {
   // OpenSSL set up as the client under test sets it up, whoever comes first.
   client::InitTls();
   static std::atomic<long> serial{1};
@@ -44,15 +45,17 @@ base::Result<Certificate> MakeCertificate(const std::vector<std::string>& dns, c
   X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
   X509_set_pubkey(x, c.key.get());
   X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("poker test server"),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("poker test server"), -1, -1,
+                             0);
   X509_set_issuer_name(x, name);
 
   std::string san;
   for (const auto& d : dns) san += (san.empty() ? "DNS:" : ",DNS:") + d;
   for (const auto& ip : ips) san += (san.empty() ? "IP:" : ",IP:") + ip;
   if (!san.empty() && !addExtension(x, NID_subject_alt_name, san)) return sslError(san);
-  if (!addExtension(x, NID_basic_constraints, "critical,CA:TRUE")) return sslError("basic constraints");
+  if (!addExtension(x, NID_basic_constraints, "critical,CA:TRUE"))
+    return sslError("basic constraints");
   if (X509_sign(x, c.key.get(), EVP_sha256()) <= 0) return sslError("signing");
 
   std::unique_ptr<BIO, decltype(&BIO_free)> mem(BIO_new(BIO_s_mem()), BIO_free);

@@ -20,6 +20,7 @@ struct Certificate {
 // A P-256 key and a self-signed CA certificate for it, valid from an hour ago
 // for a day, whose subject alternative names are the given DNS names and IP
 // addresses.
-base::Result<Certificate> MakeCertificate(const std::vector<std::string>& dns, const std::vector<std::string>& ips);
+base::Result<Certificate> MakeCertificate(const std::vector<std::string>& dns,
+                                          const std::vector<std::string>& ips);
 
 }  // namespace test_support

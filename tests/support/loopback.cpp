@@ -22,7 +22,9 @@ sockaddr_in loopback(uint16_t port) {
   return sa;
 }
 
-Error failed(const char* what) { return Error(ErrorCode::kIo, std::string(what) + ": " + std::strerror(errno)); }
+Error failed(const char* what) {
+  return Error(ErrorCode::kIo, std::string(what) + ": " + std::strerror(errno));
+}
 
 // A socket bound to 127.0.0.1 on a port the system picks, and that port.
 base::Result<std::pair<client::UniqueFd, uint16_t>> bound() {
@@ -30,8 +32,10 @@ base::Result<std::pair<client::UniqueFd, uint16_t>> bound() {
   if (!fd) return failed("socket");
   sockaddr_in sa = loopback(0);
   socklen_t len = sizeof sa;
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&sa), len) != 0) return failed("bind to 127.0.0.1");
-  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return failed("getsockname");
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&sa), len) != 0)
+    return failed("bind to 127.0.0.1");
+  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+    return failed("getsockname");
   return std::pair{std::move(fd), ntohs(sa.sin_port)};
 }
 
@@ -46,10 +50,12 @@ base::Result<LoopbackListener> LoopbackListener::Open(int backlog) {
 
 std::string LoopbackListener::Addr() const { return "127.0.0.1:" + std::to_string(port_); }
 
-base::Result<client::UniqueFd> LoopbackListener::Accept(std::chrono::milliseconds wait, int flags) const {
+base::Result<client::UniqueFd> LoopbackListener::Accept(std::chrono::milliseconds wait,
+                                                        int flags) const {
   const auto giveUp = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        giveUp - std::chrono::steady_clock::now());
     pollfd p{fd_.get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
@@ -69,7 +75,8 @@ base::Result<SilentListener> SilentListener::Open(Kind kind) {
     // A queue of one, taken by a connection of our own: later SYNs are dropped.
     filler.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in sa = loopback(listener->port());
-    if (!filler || ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+    if (!filler ||
+        ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
       return failed("connect to fill the queue");
     }
   }

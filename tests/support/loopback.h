@@ -22,7 +22,8 @@ class LoopbackListener {
   std::string Addr() const;  // "127.0.0.1:<port>"
 
   // Waits up to `wait` for a connection and takes it with accept4's `flags`.
-  base::Result<client::UniqueFd> Accept(std::chrono::milliseconds wait, int flags = SOCK_CLOEXEC) const;
+  base::Result<client::UniqueFd> Accept(std::chrono::milliseconds wait,
+                                        int flags = SOCK_CLOEXEC) const;
 
  private:
   LoopbackListener(client::UniqueFd fd, uint16_t port) : fd_(std::move(fd)), port_(port) {}

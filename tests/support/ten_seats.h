@@ -26,7 +26,7 @@ inline protocol::StateView TenSeatState() {
   s.ToAct = 6;
   s.Button = 3;
   s.You = 4;
-  const char* names[] = {"Anna", "Bernd_77", "Carla", "Jörg", "Ülrike",
+  const char* names[] = {"Anna", "Bernd_77",       "Carla",  "Jörg", "Ülrike",
                          "Zoë",  "Max Mustermann", "Dieter", "Lena", "Ömer"};
   s.Seats.emplace();
   for (int64_t i = 0; i < 10; ++i) {

@@ -21,7 +21,8 @@ class TlsListener {
   const LoopbackListener& socket() const { return listener_; }
   std::string Addr() const { return listener_.Addr(); }
 
-  base::Result<client::UniqueFd> Accept(std::chrono::milliseconds wait, int flags = SOCK_CLOEXEC) const {
+  base::Result<client::UniqueFd> Accept(std::chrono::milliseconds wait,
+                                        int flags = SOCK_CLOEXEC) const {
     return listener_.Accept(wait, flags);
   }
   // A server session under the certificate, not yet tied to a socket.

@@ -19,8 +19,10 @@ using e2e::Tmux;
 class SplashDemoTest : public ::testing::Test {
  protected:
   void Start() {
-    const std::string inner = "echo $$ > " + ShellQuote(pidFile_) + "; exec " + ShellQuote(SPLASH_DEMO);
-    const std::string command = "sh -c " + ShellQuote(inner) + "; echo EXIT=$?; stty -a; exec sleep 600";
+    const std::string inner =
+        "echo $$ > " + ShellQuote(pidFile_) + "; exec " + ShellQuote(SPLASH_DEMO);
+    const std::string command =
+        "sh -c " + ShellQuote(inner) + "; echo EXIT=$?; stty -a; exec sleep 600";
     auto started = Tmux::Start(command, Tmux::Options{100, 30, {}});
     ASSERT_TRUE(started.ok()) << started.error().text();
     tmux_ = std::move(*started);

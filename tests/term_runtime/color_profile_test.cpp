@@ -25,7 +25,8 @@ TEST(DetectColorProfile, Table) {
       {{"", "yes", "xterm"}, ColorProfile::kAnsi16},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.env.noColor) + "|" + std::string(c.env.colorTerm) + "|" + std::string(c.env.term));
+    SCOPED_TRACE(std::string(c.env.noColor) + "|" + std::string(c.env.colorTerm) + "|" +
+                 std::string(c.env.term));
     EXPECT_EQ(DetectColorProfile(c.env), c.want);
   }
 }

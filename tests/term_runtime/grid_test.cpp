@@ -14,10 +14,13 @@ Pen MakePen(uint8_t attrs, CellColor fg = {}, CellColor bg = {}) { return Pen{fg
 std::string Show(const Pen& p) {
   const auto color = [](const CellColor& c) {
     switch (c.kind()) {
-      case CellColor::kDefault: return std::string("-");
-      case CellColor::kPalette: return "p" + std::to_string(c.v0());
+      case CellColor::kDefault:
+        return std::string("-");
+      case CellColor::kPalette:
+        return "p" + std::to_string(c.v0());
       case CellColor::kRgb:
-        return "#" + std::to_string(c.v0()) + "," + std::to_string(c.v1()) + "," + std::to_string(c.v2());
+        return "#" + std::to_string(c.v0()) + "," + std::to_string(c.v1()) + "," +
+               std::to_string(c.v2());
     }
     return std::string("?");
   };
@@ -53,7 +56,8 @@ TEST(ApplySgr, Table) {
       {"38:2::1:2:3", Pen{}, MakePen(0, CellColor::Rgb(1, 2, 3))},
       {"38:2:1:2:3", Pen{}, MakePen(0, CellColor::Rgb(1, 2, 3))},
       {"48:5:99", Pen{}, MakePen(0, {}, CellColor::Palette(99))},
-      {"1;38;5;214;48;2;0;0;0;4", Pen{}, MakePen(kBold | kUnderline, CellColor::Palette(214), CellColor::Rgb(0, 0, 0))},
+      {"1;38;5;214;48;2;0;0;0;4", Pen{},
+       MakePen(kBold | kUnderline, CellColor::Palette(214), CellColor::Rgb(0, 0, 0))},
       {"38;5;300;1", Pen{}, MakePen(kBold)},  // a palette index out of range is no colour
       {"38;5", boldRed, boldRed},             // cut off
       {"38;2;1;2", boldRed, boldRed},
@@ -115,11 +119,27 @@ TEST(ParseView, Layout) {
   const Case cases[] = {
       {"rows", "ab\ncd", 5, 3, "ab\ncd\n", 2},
       {"clipped right and below", "abcdefg\n1234567\nzzz", 5, 2, "abcde\n12345", 2},
-      {"wide characters take two cells", "a\xE6\xBC\xA2" "b", 6, 1, "a\xE6\xBC\xA2" "b", 1},
+      {"wide characters take two cells",
+       "a\xE6\xBC\xA2"
+       "b",
+       6, 1,
+       "a\xE6\xBC\xA2"
+       "b",
+       1},
       {"wide character cut at the edge", "abc\xE6\xBC\xA2", 4, 1, "abc", 1},
       {"tab to the next multiple of eight", "a\tb", 12, 1, "a       b", 1},
-      {"bad bytes show as U+FFFD", "a\xFF" "b", 5, 1, "a\xEF\xBF\xBD" "b", 1},
-      {"other escapes and controls are dropped", "a\x1b[2Jb\x1b]0;title\x07" "c\rd\x01" "e", 9, 1, "abcde", 1},
+      {"bad bytes show as U+FFFD",
+       "a\xFF"
+       "b",
+       5, 1,
+       "a\xEF\xBF\xBD"
+       "b",
+       1},
+      {"other escapes and controls are dropped",
+       "a\x1b[2Jb\x1b]0;title\x07"
+       "c\rd\x01"
+       "e",
+       9, 1, "abcde", 1},
       {"trailing newline opens a line", "a\n", 3, 3, "a\n\n", 2},
       {"empty view", "", 3, 2, "\n", 0},
       {"escape cut off at the end", "ab\x1b[3", 4, 1, "ab", 1},

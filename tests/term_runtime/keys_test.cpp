@@ -67,19 +67,29 @@ const Case kCases[] = {
     {"letter", {{0, "a"}}, {"a \"a\""}},
     {"pasted digits are two keys", {{0, "75"}}, {"7 \"7\"", "5 \"5\""}},
     {"capital", {{0, "Q"}}, {"Q \"Q\""}},
-    {"combining mark joins its letter", {{0, "e\xCC\x81x"}}, {"e\xCC\x81 \"e\xCC\x81\"", "x \"x\""}},
+    {"combining mark joins its letter",
+     {{0, "e\xCC\x81x"}},
+     {"e\xCC\x81 \"e\xCC\x81\"", "x \"x\""}},
     {"two-byte character", {{0, "\xC3\xA4"}}, {"\xC3\xA4 \"\xC3\xA4\""}},
-    {"emoji with skin tone", {{0, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"}},
+    {"emoji with skin tone",
+     {{0, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"}},
      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\""}},
-    {"flag", {{0, "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"}},
+    {"flag",
+     {{0, "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"}},
      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA \"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\""}},
-    {"character split across reads", {{0, "\xE2\x82"}, {1, "\xAC"}}, {"\xE2\x82\xAC \"\xE2\x82\xAC\""}},
+    {"character split across reads",
+     {{0, "\xE2\x82"}, {1, "\xAC"}},
+     {"\xE2\x82\xAC \"\xE2\x82\xAC\""}},
     {"cluster split inside its mark", {{0, "e\xCC"}, {1, "\x81"}}, {"e\xCC\x81 \"e\xCC\x81\""}},
     {"space", {{0, " "}}, {"space \" \""}},
     {"bad bytes are swallowed", {{0, "a\xFF\xC3(b"}}, {"a \"a\"", "( \"(\"", "b \"b\""}},
     {"unfinished character swallowed after the timeout", {{0, "\xE2\x82"}}, {}},
     {"unfinished character broken by the next read", {{0, "\xE2"}, {1, "x"}}, {"x \"x\""}},
-    {"C1 control swallowed", {{0, "a\xC2\x9B" "b"}}, {"a \"a\"", "b \"b\""}},
+    {"C1 control swallowed",
+     {{0,
+       "a\xC2\x9B"
+       "b"}},
+     {"a \"a\"", "b \"b\""}},
 
     // Control keys.
     {"ctrl+a", {{0, "\x01"}}, {"ctrl+a C"}},
@@ -104,7 +114,11 @@ const Case kCases[] = {
      {{0, "\x1b"}, {1, "["}, {2, "3"}, {3, ";"}, {4, "5"}, {5, "~"}},
      {"ctrl+delete C"}},
     {"text around a sequence", {{0, "a\x1b[Bb"}}, {"a \"a\"", "down", "b \"b\""}},
-    {"alt+letter types nothing", {{0, "\x1b" "a"}}, {"alt+a A"}},
+    {"alt+letter types nothing",
+     {{0,
+       "\x1b"
+       "a"}},
+     {"alt+a A"}},
     {"alt+capital", {{0, "\x1bQ"}}, {"alt+Q A"}},
     {"alt+umlaut", {{0, "\x1b\xC3\xA4"}}, {"alt+\xC3\xA4 A"}},
     {"alt+space", {{0, "\x1b "}}, {"alt+space A"}},
@@ -120,12 +134,15 @@ const Case kCases[] = {
     {"arrows CSI", {{0, "\x1b[A\x1b[B\x1b[C\x1b[D"}}, {"up", "down", "right", "left"}},
     {"arrows SS3", {{0, "\x1bOA\x1bOB\x1bOC\x1bOD"}}, {"up", "down", "right", "left"}},
     {"modifier order ctrl, alt, shift", {{0, "\x1b[1;8A"}}, {"ctrl+alt+shift+up CAS"}},
-    {"shift and alt arrows", {{0, "\x1b[1;2C\x1b[1;3D\x1b[1;6B"}},
+    {"shift and alt arrows",
+     {{0, "\x1b[1;2C\x1b[1;3D\x1b[1;6B"}},
      {"shift+right S", "alt+left A", "ctrl+shift+down CS"}},
     {"home and end, every form",
      {{0, "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}},
      {"home", "end", "home", "end", "home", "end", "home", "end"}},
-    {"insert delete pgup pgdown", {{0, "\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}}, {"insert", "delete", "pgup", "pgdown"}},
+    {"insert delete pgup pgdown",
+     {{0, "\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}},
+     {"insert", "delete", "pgup", "pgdown"}},
     {"ctrl+pgdown", {{0, "\x1b[6;5~"}}, {"ctrl+pgdown C"}},
     {"shift+tab", {{0, "\x1b[Z"}}, {"shift+tab S"}},
     {"keypad enter", {{0, "\x1bOM"}}, {"enter"}},
@@ -133,14 +150,20 @@ const Case kCases[] = {
     // Function keys.
     {"f1-f4 SS3", {{0, "\x1bOP\x1bOQ\x1bOR\x1bOS"}}, {"f1", "f2", "f3", "f4"}},
     {"f1-f4 CSI ~", {{0, "\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}}, {"f1", "f2", "f3", "f4"}},
-    {"f5-f12", {{0, "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"}},
+    {"f5-f12",
+     {{0, "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"}},
      {"f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"}},
     {"ctrl+f1 and shift+f5", {{0, "\x1b[1;5P\x1b[15;2~"}}, {"ctrl+f1 C", "shift+f5 S"}},
     {"Linux console F1", {{0, "\x1b[[A"}}, {"f1"}},
 
     // What is not a key is swallowed whole.
     {"unknown tilde key", {{0, "\x1b[99~x"}}, {"x \"x\""}},
-    {"paste brackets", {{0, "\x1b[200~" "ab" "\x1b[201~"}}, {"a \"a\"", "b \"b\""}},
+    {"paste brackets",
+     {{0,
+       "\x1b[200~"
+       "ab"
+       "\x1b[201~"}},
+     {"a \"a\"", "b \"b\""}},
     {"mouse report", {{0, "\x1b[<0;12;5Mx"}}, {"x \"x\""}},
     {"unknown final", {{0, "\x1b[1;5Xx"}}, {"x \"x\""}},
     {"kitty key report", {{0, "\x1b[97;5u"}}, {}},
@@ -152,16 +175,22 @@ const Case kCases[] = {
     // Sequences too long to wait for are swallowed as they arrive, up to their
     // end, so that their tail never comes out as typed text.
     {"endless parameters end with their final byte",
-     {{0, "\x1b[" + std::string(100, '1')}, {5, "1;2"}, {6, "$A"}, {7, "b"}}, {"b \"b\""}},
-    {"endless parameters broken by a stray byte", {{0, "\x1b[" + std::string(100, '1') + "$"}, {5, "1b"}},
+     {{0, "\x1b[" + std::string(100, '1')}, {5, "1;2"}, {6, "$A"}, {7, "b"}},
+     {"b \"b\""}},
+    {"endless parameters broken by a stray byte",
+     {{0, "\x1b[" + std::string(100, '1') + "$"}, {5, "1b"}},
      {"1 \"1\"", "b \"b\""}},
-    {"endless parameters forgotten after the timeout", {{0, "\x1b[" + std::string(100, '1')}, {100, "a"}},
+    {"endless parameters forgotten after the timeout",
+     {{0, "\x1b[" + std::string(100, '1')}, {100, "a"}},
      {"a \"a\""}},
     {"long sequence in one read", {{0, "\x1b[" + std::string(100, '1') + "Ab"}}, {"b \"b\""}},
     {"endless SS3", {{0, "\x1bO" + std::string(100, '5')}, {5, "5P"}, {6, "b"}}, {"b \"b\""}},
     {"endless OSC string ended by ST across reads",
-     {{0, "\x1b]" + std::string(2000, 'x')}, {5, "yy\x1b"}, {6, "\\q"}}, {"q \"q\""}},
-    {"endless OSC string ended by BEL", {{0, "\x1b]" + std::string(2000, 'x')}, {5, "y\x07q"}}, {"q \"q\""}},
+     {{0, "\x1b]" + std::string(2000, 'x')}, {5, "yy\x1b"}, {6, "\\q"}},
+     {"q \"q\""}},
+    {"endless OSC string ended by BEL",
+     {{0, "\x1b]" + std::string(2000, 'x')}, {5, "y\x07q"}},
+     {"q \"q\""}},
     {"unfinished sequence swallowed at the timeout", {{0, "\x1b[1;5"}}, {}},
     {"SS3 unknown", {{0, "\x1bOz"}}, {}},
 
@@ -169,7 +198,9 @@ const Case kCases[] = {
     {"DECRQM answer", {{0, "\x1b[?2026;2$y"}}, {"mode 2026=2"}},
     {"DECRQM answer, split", {{0, "\x1b[?2026"}, {5, ";1$y"}}, {"mode 2026=1"}},
     {"device attributes", {{0, "\x1b[?62;22c"}}, {"attributes"}},
-    {"answers between keys", {{0, "a\x1b[?2026;0$y\x1b[?1;2cb"}}, {"a \"a\"", "mode 2026=0", "attributes", "b \"b\""}},
+    {"answers between keys",
+     {{0, "a\x1b[?2026;0$y\x1b[?1;2cb"}},
+     {"a \"a\"", "mode 2026=0", "attributes", "b \"b\""}},
 };
 
 TEST(KeyDecoder, Table) {
@@ -192,7 +223,8 @@ TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
   EXPECT_TRUE(events.empty()) << "settled before the timeout";
 
   d.Feed("[", t0 + milliseconds(30), events);
-  EXPECT_EQ(*d.Deadline(), t0 + milliseconds(30) + KeyDecoder::kEscTimeout) << "more bytes restart the wait";
+  EXPECT_EQ(*d.Deadline(), t0 + milliseconds(30) + KeyDecoder::kEscTimeout)
+      << "more bytes restart the wait";
 
   d.Feed("A", t0 + milliseconds(60), events);
   ASSERT_EQ(events.size(), 1u);
@@ -208,7 +240,8 @@ TEST(KeyDecoder, KeyString) {
     const char* want;
   };
   const StringCase cases[] = {
-      {"q", "q"}, {" ", "space"}, {"\x03", "ctrl+c"}, {"\x1b[A", "up"}, {"\x1bq", "alt+q"}, {"\r", "enter"},
+      {"q", "q"},       {" ", "space"},     {"\x03", "ctrl+c"},
+      {"\x1b[A", "up"}, {"\x1bq", "alt+q"}, {"\r", "enter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -44,8 +44,9 @@ class Recorder {
   }
   bool WaitFor(const std::string& entry, milliseconds timeout = std::chrono::seconds(5)) const {
     std::unique_lock<std::mutex> lock(mu_);
-    return cv_.wait_for(lock, timeout,
-                        [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); });
+    return cv_.wait_for(lock, timeout, [&] {
+      return std::find(entries_.begin(), entries_.end(), entry) != entries_.end();
+    });
   }
 
  private:
@@ -165,7 +166,8 @@ TEST_F(ProgramTest, KeysSizesCommandsAndTimersReachTheModel) {
   });
   AnswerQueries();
   ASSERT_TRUE(rec_->WaitFor("msg timer"));
-  EXPECT_GE(fired->get_future().get() - started, milliseconds(30)) << "the timer's event carries its firing time";
+  EXPECT_GE(fired->get_future().get() - started, milliseconds(30))
+      << "the timer's event carries its firing time";
 
   pty_.Type("a");
   pty_.Type("\x1b[A");
@@ -181,8 +183,8 @@ TEST_F(ProgramTest, KeysSizesCommandsAndTimersReachTheModel) {
   pty_.Type("q");
   Join();
   EXPECT_TRUE(status_.ok());
-  EXPECT_THAT(rec_->Entries(), ElementsAre("size 80x24", "msg timer", "key a", "key up", "key 7", "key 5",
-                                           "msg second", "msg first", "key q"));
+  EXPECT_THAT(rec_->Entries(), ElementsAre("size 80x24", "msg timer", "key a", "key up", "key 7",
+                                           "key 5", "msg second", "msg first", "key q"));
 }
 
 TEST_F(ProgramTest, DrawsTheViewAndRestoresTheTerminal) {
@@ -226,7 +228,8 @@ TEST_F(ProgramTest, ResizeSendsTheNewSizeAndRepaints) {
   pty_.Resize(100, 30);
   kill(getpid(), SIGWINCH);  // the pty is not our controlling terminal: send it ourselves
   ASSERT_TRUE(rec_->WaitFor("size 100x30"));
-  ASSERT_TRUE(pty_.WaitFor([&](const std::string& out) { return out.find("\x1b[2J", before) != std::string::npos; }));
+  ASSERT_TRUE(pty_.WaitFor(
+      [&](const std::string& out) { return out.find("\x1b[2J", before) != std::string::npos; }));
   pty_.Type("q");
   Join();
   EXPECT_THAT(rec_->Entries(), ElementsAre("size 80x24", "size 100x30", "key q"));
@@ -275,7 +278,8 @@ class ProgramDeathTest : public ::testing::Test {
   // Runs a model that gets `msg` from a command shortly after its first frame.
   void RunUntil(const std::string& msg) {
     TestModel model{std::make_shared<Recorder>(), [msg] {
-                      return Cmd<std::string>::After(milliseconds(20), [msg](Clock::time_point) { return msg; });
+                      return Cmd<std::string>::After(milliseconds(20),
+                                                     [msg](Clock::time_point) { return msg; });
                     }};
     (void)term::Run(model, RunOptions{pty_.slave(), pty_.slave(), ColorProfile::kAnsi16});
   }
@@ -287,7 +291,9 @@ class ProgramDeathTest : public ::testing::Test {
   testing::Pty pty_{80, 24};
 };
 
-bool DiedOfACrash(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
+bool DiedOfACrash(int status) {
+  return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
 
 TEST_F(ProgramDeathTest, Sigterm) {
   ASSERT_TRUE(pty_.ok());
@@ -305,7 +311,8 @@ TEST_F(ProgramDeathTest, UncaughtExceptionInACommand) {
   ASSERT_TRUE(pty_.ok());
   const auto run = [&] {
     TestModel model{std::make_shared<Recorder>(), [] {
-                      return Cmd<std::string>::Run([]() -> std::string { throw std::runtime_error("command failed"); });
+                      return Cmd<std::string>::Run(
+                          []() -> std::string { throw std::runtime_error("command failed"); });
                     }};
     (void)term::Run(model, RunOptions{pty_.slave(), pty_.slave(), ColorProfile::kAnsi16});
   };
@@ -317,7 +324,8 @@ TEST_F(ProgramDeathTest, UncaughtExceptionInACommand) {
 TEST(Program, FailsWhenInputIsNotATerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const base::Status st = term::Run(TestModel{std::make_shared<Recorder>(), nullptr}, RunOptions{fds[0], fds[1], std::nullopt});
+  const base::Status st = term::Run(TestModel{std::make_shared<Recorder>(), nullptr},
+                                    RunOptions{fds[0], fds[1], std::nullopt});
   close(fds[0]);
   close(fds[1]);
   ASSERT_FALSE(st.ok());

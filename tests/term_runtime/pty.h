@@ -72,8 +72,10 @@ class Pty {
     std::unique_lock<std::mutex> lock(mu_);
     return cv_.wait_for(lock, timeout, [&] { return pred(output_); });
   }
-  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-    return WaitFor([&](const std::string& out) { return out.find(text) != std::string::npos; }, timeout);
+  bool WaitForText(std::string_view text,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
+    return WaitFor([&](const std::string& out) { return out.find(text) != std::string::npos; },
+                   timeout);
   }
 
   // Whether the slave's settings are back to what they were at the start.

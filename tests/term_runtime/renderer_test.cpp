@@ -49,7 +49,8 @@ class RendererTest : public ::testing::Test {
 };
 
 TEST_F(RendererTest, FirstFrameEntersTheAlternateScreenAndPaints) {
-  EXPECT_EQ(Visible(Frame("hello\nworld")), Visible("\x1b[?1049h\x1b[m\x1b[H\x1b[2Jhello\x1b[2Hworld"));
+  EXPECT_EQ(Visible(Frame("hello\nworld")),
+            Visible("\x1b[?1049h\x1b[m\x1b[H\x1b[2Jhello\x1b[2Hworld"));
 }
 
 TEST_F(RendererTest, OneChangedCellWritesOnlyThatCell) {
@@ -65,7 +66,13 @@ TEST_F(RendererTest, OneChangedCellWritesOnlyThatCell) {
       // Two rows up and to the left margin: CUP home is the shortest.
       {"far away", "hello\nworld\nthere", "Hello\nworld\nthere", "\x1b[HH"},
       // The pen is red already from the last frame; only the colour changes.
-      {"colour only", "ab\x1b[31m" "c\x1b[m", "ab\x1b[32m" "c\x1b[m", "\b\x1b[32m" "c"},
+      {"colour only",
+       "ab\x1b[31m"
+       "c\x1b[m",
+       "ab\x1b[32m"
+       "c\x1b[m",
+       "\b\x1b[32m"
+       "c"},
       // Writing the last column leaves the cursor position open: CHA to column 10.
       {"after the right margin", "abcdefghij", "abcdefghiJ", "\x1b[10GJ"},
       // Bold stays on: the SGR is not repeated.
@@ -145,7 +152,8 @@ TEST(AppendSgr, ShortestChange) {
       {"bold to faint", &boldRed, faintRed, "\x1b[22;2m"},
       {"drop the colour", &boldRed, bold, "\x1b[39m"},
       {"everything differs: the reset is shorter", &underlined, rgbOnBlue, "\x1b[0;38;2;1;2;3;44m"},
-      {"palette colours", &bold, Pen{CellColor::Palette(214), CellColor::Palette(9), kBold}, "\x1b[38;5;214;101m"},
+      {"palette colours", &bold, Pen{CellColor::Palette(214), CellColor::Palette(9), kBold},
+       "\x1b[38;5;214;101m"},
       {"the longest change", &rgbOnBlue, everything,
        "\x1b[1;2;3;4;5;7;8;9;38;2;255;255;255;48;2;255;255;255m"},
   };
@@ -175,11 +183,15 @@ TEST_F(RendererTest, ClippedNeverWrapped) {
 }
 
 TEST_F(RendererTest, WideCharacters) {
-  Frame("a\xE6\xBC\xA2" "b");
+  Frame(
+      "a\xE6\xBC\xA2"
+      "b");
   // The wide character gives way to two narrow ones: both cells are written.
   EXPECT_EQ(Visible(Frame("axyb")), Visible("\b\b\bxy"));
   // And back: one wide character covers both cells.
-  EXPECT_EQ(Visible(Frame("a\xE6\xBC\xA2" "b")), Visible("\b\b\xE6\xBC\xA2"));
+  EXPECT_EQ(Visible(Frame("a\xE6\xBC\xA2"
+                          "b")),
+            Visible("\b\b\xE6\xBC\xA2"));
   // One that does not fit into the last column is not drawn there.
   const std::string edge = Frame("abcdefghi\xE6\xBC\xA2");
   EXPECT_EQ(edge.find("\xE6\xBC\xA2"), std::string::npos);
@@ -230,8 +242,7 @@ TEST(Renderer, InlineFramesUseRelativeMoves) {
   r.Finish(out);
   frames.push_back(Visible(out));
   const std::vector<std::string> want = {
-      Visible("\r\x1b[m\x1b[Jone\r\ntwo"),
-      Visible("\bO\r\nthree"),
+      Visible("\r\x1b[m\x1b[Jone\r\ntwo"), Visible("\bO\r\nthree"),
       Visible("\x1b[2A\rO\x1b[B\b   \x1b[B\r\x1b[K"),
       Visible("\x1b[2A\r\n"),  // below the one line left
   };

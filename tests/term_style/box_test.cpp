@@ -26,20 +26,26 @@ using L = std::vector<std::string>;
 
 TEST(Box, OneShortLineInASeatBox) {
   EXPECT_EQ(Lines(kSeat.Render("Platz 1")), (L{
-                                               "╭──────────────╮",
-                                               "│ Platz 1      │",
-                                               "│              │",
-                                               "│              │",
-                                               "╰──────────────╯",
-                                           }));
+                                                "╭──────────────╮",
+                                                "│ Platz 1      │",
+                                                "│              │",
+                                                "│              │",
+                                                "╰──────────────╯",
+                                            }));
 }
 
 TEST(Box, FeltCentresWithTheOddCellOnTheRight) {
   const L lines = Lines(kFelt.Render("abc"));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], "╭" + [] { std::string s; for (int i = 0; i < 28; ++i) s += "─"; return s; }() + "╮");
+  EXPECT_EQ(
+      lines[0], "╭" + [] {
+        std::string s;
+        for (int i = 0; i < 28; ++i) s += "─";
+        return s;
+      }() + "╮");
   EXPECT_EQ(lines[1], "│" + std::string(12, ' ') + "abc" + std::string(13, ' ') + "│");
-  for (int i = 2; i <= 5; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], "│" + std::string(28, ' ') + "│");
+  for (int i = 2; i <= 5; ++i)
+    EXPECT_EQ(lines[static_cast<size_t>(i)], "│" + std::string(28, ' ') + "│");
 }
 
 TEST(Box, EndAlignmentPutsTheSpacesOnTheLeft) {
@@ -62,7 +68,8 @@ TEST(Box, SizesFollowTheText) {
       {"14 cells with a blank wrap", kSeat, "abcdef ghijklm", 16, 5},
       {"28 cells stay one line", kMine, std::string(13, 'x') + "  " + std::string(13, 'y'), 32, 5},
       {"felt, one line", kFelt, "abc", 30, 7},
-      {"styled text counts visible cells", kSeat, Style{}.Bold().Foreground("196").Render("A♥ 9♠"), 16, 5},
+      {"styled text counts visible cells", kSeat, Style{}.Bold().Foreground("196").Render("A♥ 9♠"),
+       16, 5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -74,27 +81,27 @@ TEST(Box, SizesFollowTheText) {
 
 TEST(Box, WrapsAtBlanksAndBreaksLongWords) {
   EXPECT_EQ(Lines(kSeat.Render("abcdef ghijklm")), (L{
-                                                      "╭──────────────╮",
-                                                      "│ abcdef       │",
-                                                      "│ ghijklm      │",
-                                                      "│              │",
-                                                      "╰──────────────╯",
-                                                  }));
+                                                       "╭──────────────╮",
+                                                       "│ abcdef       │",
+                                                       "│ ghijklm      │",
+                                                       "│              │",
+                                                       "╰──────────────╯",
+                                                   }));
   EXPECT_EQ(Lines(kSeat.Render("abcdefghijklmnopq")), (L{
-                                                         "╭──────────────╮",
-                                                         "│ abcdefghijkl │",
-                                                         "│ mnopq        │",
-                                                         "│              │",
-                                                         "╰──────────────╯",
-                                                     }));
+                                                          "╭──────────────╮",
+                                                          "│ abcdefghijkl │",
+                                                          "│ mnopq        │",
+                                                          "│              │",
+                                                          "╰──────────────╯",
+                                                      }));
   // Wide characters are broken by cells: six of them fill the 12 cells.
   EXPECT_EQ(Lines(kSeat.Render("漢字漢字漢字漢")), (L{
-                                                     "╭──────────────╮",
-                                                     "│ 漢字漢字漢字 │",
-                                                     "│ 漢           │",
-                                                     "│              │",
-                                                     "╰──────────────╯",
-                                                 }));
+                                                       "╭──────────────╮",
+                                                       "│ 漢字漢字漢字 │",
+                                                       "│ 漢           │",
+                                                       "│              │",
+                                                       "╰──────────────╯",
+                                                   }));
 }
 
 TEST(Box, ACellWiderThanTheAreaWidensTheBoxInsteadOfCutting) {

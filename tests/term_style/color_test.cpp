@@ -22,7 +22,7 @@ TEST(ColorParams, TextsThatAreColours) {
       {"007", "37", "47"},
       {"256", "38;2;0;1;0", "48;2;0;1;0"},
       {"16777215", "38;2;255;255;255", "48;2;255;255;255"},
-      {"16777216", "38;2;0;0;0", "48;2;0;0;0"},                          // only the low three bytes
+      {"16777216", "38;2;0;0;0", "48;2;0;0;0"},  // only the low three bytes
       {"99999999999999999999999", "38;2;127;255;255", "48;2;127;255;255"},  // no overflow
       {"#fff", "38;2;255;255;255", "48;2;255;255;255"},
       {"#0a0B0c", "38;2;10;11;12", "48;2;10;11;12"},
@@ -36,7 +36,8 @@ TEST(ColorParams, TextsThatAreColours) {
 }
 
 TEST(ColorParams, EverythingElseIsNoColour) {
-  for (const char* text : {"", "red", "-1", "+5", " 5", "5 ", "#", "#ff", "#abcd", "#fffffff", "#ggg", "1e3", "0x10"}) {
+  for (const char* text : {"", "red", "-1", "+5", " 5", "5 ", "#", "#ff", "#abcd", "#fffffff",
+                           "#ggg", "1e3", "0x10"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ColorParams(text, false), "");
     EXPECT_EQ(ColorParams(text, true), "");

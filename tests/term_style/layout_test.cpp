@@ -36,7 +36,8 @@ TEST(JoinHorizontal, FillsShorterBlocksAwayFromTheAlignedEdge) {
 
 TEST(JoinHorizontal, StyledBlocksStayClosedPerLine) {
   const Blocks blocks = {"\x1b[31ma\nb\x1b[0m", "\x1b[1mx\x1b[0m"};
-  EXPECT_EQ(JoinHorizontal(Align::kStart, blocks), "\x1b[31ma\x1b[0m\x1b[1mx\x1b[0m\n\x1b[31mb\x1b[0m ");
+  EXPECT_EQ(JoinHorizontal(Align::kStart, blocks),
+            "\x1b[31ma\x1b[0m\x1b[1mx\x1b[0m\n\x1b[31mb\x1b[0m ");
 }
 
 TEST(JoinVertical, PadsNarrowerLinesByAlignment) {

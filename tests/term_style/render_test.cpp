@@ -24,7 +24,8 @@ TEST(Render, EmitsOpeningSequenceAndResetPerLine) {
       {"everything", Style{}.Bold().Faint().Foreground("#102030").Background("300"), "x",
        "\x1b[1;2;38;2;16;32;48;48;2;0;1;44mx\x1b[0m"},
       {"each line closed", kRed, "a\nb", "\x1b[38;5;196ma\x1b[0m\n\x1b[38;5;196mb\x1b[0m"},
-      {"empty lines stay empty", kRed, "a\n\nb", "\x1b[38;5;196ma\x1b[0m\n\n\x1b[38;5;196mb\x1b[0m"},
+      {"empty lines stay empty", kRed, "a\n\nb",
+       "\x1b[38;5;196ma\x1b[0m\n\n\x1b[38;5;196mb\x1b[0m"},
       {"no style, no escapes", Style{}, "a\nb", "a\nb"},
       {"not a colour", Style{}.Foreground("nope"), "abc", "abc"},
       {"empty text", kBold, "", ""},
@@ -39,11 +40,14 @@ TEST(Render, NestedStylesCompose) {
   // A bold rendering of a red card keeps it red and makes it bold.
   EXPECT_EQ(kBold.Render(kRed.Render("A♥")), "\x1b[1;38;5;196mA♥\x1b[0m");
   // Text after an inner span returns to the outer style.
-  EXPECT_EQ(kBold.Render("x" + kRed.Render("A") + "y"), "\x1b[1mx\x1b[0;1;38;5;196mA\x1b[0;1my\x1b[0m");
+  EXPECT_EQ(kBold.Render("x" + kRed.Render("A") + "y"),
+            "\x1b[1mx\x1b[0;1;38;5;196mA\x1b[0;1my\x1b[0m");
   // The inner colour wins inside the span, the outer one resumes after it.
-  EXPECT_EQ(Style{}.Foreground("2").Render(kRed.Render("r") + "g"), "\x1b[38;5;196mr\x1b[0;32mg\x1b[0m");
+  EXPECT_EQ(Style{}.Foreground("2").Render(kRed.Render("r") + "g"),
+            "\x1b[38;5;196mr\x1b[0;32mg\x1b[0m");
   // An inner span that only switches its colour off also hands back.
-  EXPECT_EQ(Style{}.Foreground("2").Bold().Render("\x1b[34ma\x1b[39mb"), "\x1b[1;34ma\x1b[0;1;32mb\x1b[0m");
+  EXPECT_EQ(Style{}.Foreground("2").Bold().Render("\x1b[34ma\x1b[39mb"),
+            "\x1b[1;34ma\x1b[0;1;32mb\x1b[0m");
 }
 
 TEST(Render, InnerSpanAcrossLinesIsClosedAndReopened) {
@@ -56,7 +60,8 @@ TEST(Render, InnerSpanAcrossLinesIsClosedAndReopened) {
 TEST(Render, KeepsOtherEscapesAndIgnoresUnknownParameters) {
   // A hyperlink passes through; an SGR parameter we do not track is dropped
   // without disturbing the rest of the sequence.
-  EXPECT_EQ(kBold.Render("\x1b]8;;http://x\x07l\x1b]8;;\x07"), "\x1b]8;;http://x\x07\x1b[1ml\x1b]8;;\x07\x1b[0m");
+  EXPECT_EQ(kBold.Render("\x1b]8;;http://x\x07l\x1b]8;;\x07"),
+            "\x1b]8;;http://x\x07\x1b[1ml\x1b]8;;\x07\x1b[0m");
   EXPECT_EQ(Style{}.Render("\x1b[53;4mu\x1b[24mv"), "\x1b[4mu\x1b[0mv");
   // Palette parameters with a zero are colours, not resets.
   EXPECT_EQ(kBold.Render("\x1b[38;5;0mk"), "\x1b[1;38;5;0mk\x1b[0m");

@@ -16,18 +16,20 @@ TEST(Width, CountsCellsOfTheWidestLine) {
       {"abc", 3},
       {"\x1b[1;38;5;196mabc\x1b[0m", 3},
       {"ab\ncdef\ng", 4},
-      {"漢字", 4},                                  // wide characters
-      {"e\xCC\x81", 1},                             // letter + combining acute
-      {"\xCC\x81", 1},                              // a lone mark still takes a cell
-      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2},      // thumbs up + skin tone: one cluster
-      {"abcdef\n漢", 6},                            // ASCII line wider than the wide one
+      {"漢字", 4},                              // wide characters
+      {"e\xCC\x81", 1},                         // letter + combining acute
+      {"\xCC\x81", 1},                          // a lone mark still takes a cell
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2},  // thumbs up + skin tone: one cluster
+      {"abcdef\n漢", 6},                        // ASCII line wider than the wide one
       {"ab\n漢字漢", 6},
       {"\x1b]8;;http://x\x07link\x1b]8;;\x07", 4},  // OSC ended by BEL
       {"\x1b]0;title\x1b\\ab", 2},                  // OSC ended by ST
       {"\x1b(Bab", 2},                              // charset selection
       {"a\tb\x7f", 2},                              // controls take no cell
       {"\x1b[31m漢\x1b[0m字", 4},
-      {"\xff" "a", 2},                              // a bad byte shows as one cell
+      {"\xff"
+       "a",
+       2},  // a bad byte shows as one cell
       {"\x1b[", 0},
   };
   for (const Case& c : kCases) {
@@ -40,17 +42,20 @@ TEST(Width, CountsCellsOfTheWidestLine) {
 // measuring the clusters one by one.
 TEST(Width, AgreesWithClusterByCluster) {
   const char* kTexts[] = {
-      "e\xCC\x81x",                                          // combining mark, then ASCII
+      "e\xCC\x81x",  // combining mark, then ASCII
       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // ZWJ family
       "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xA9",  // regional indicators
-      "\xE2\x9D\xA4\xEF\xB8\x8F!",                          // heart with emoji presentation
-      "#\xEF\xB8\x8F\xE2\x83\xA3",                          // keycap
-      "\xD8\x80" "1a",                                       // prepended mark joins the digit
-      "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",                  // Hangul jamo syllable
-      "a\r\xCC\x81" "b",                                      // mark after a control
-      "\xE2\x99\xA5\x1b[0m\xEF\xB8\x8F",                      // escape inside a cluster
-      "\xC3\x28\xCC\x81\xff\xCC\x81",                          // bad bytes around marks
-      "x\xE2\x80\x8B" "y",                                    // zero-width space
+      "\xE2\x9D\xA4\xEF\xB8\x8F!",                         // heart with emoji presentation
+      "#\xEF\xB8\x8F\xE2\x83\xA3",                         // keycap
+      "\xD8\x80"
+      "1a",                                    // prepended mark joins the digit
+      "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",  // Hangul jamo syllable
+      "a\r\xCC\x81"
+      "b",                                // mark after a control
+      "\xE2\x99\xA5\x1b[0m\xEF\xB8\x8F",  // escape inside a cluster
+      "\xC3\x28\xCC\x81\xff\xCC\x81",     // bad bytes around marks
+      "x\xE2\x80\x8B"
+      "y",  // zero-width space
   };
   for (const char* text : kTexts) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
@@ -69,14 +74,16 @@ TEST(EscapeLength, EndsWhereTheSequenceEnds) {
   const Case kCases[] = {
       {"\x1b[1;31mx", 7},
       {"\x1b[?25lx", 6},
-      {"\x1b[", 2},            // cut off
+      {"\x1b[", 2},  // cut off
       {"\x1b", 1},
       {"\x1b[12\xe2\x99\xa5", 4},  // ends before a byte that does not fit
       {"\x1b]0;t\x07x", 6},
       {"\x1b]0;t\x1b\\x", 7},
-      {"\x1b]0;t\nx", 5},      // unterminated: never eats the line break
+      {"\x1b]0;t\nx", 5},  // unterminated: never eats the line break
       {"\x1b(Bx", 3},
-      {"\x1b" "7x", 2},
+      {"\x1b"
+       "7x",
+       2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
@@ -85,7 +92,9 @@ TEST(EscapeLength, EndsWhereTheSequenceEnds) {
 }
 
 TEST(Strip, RemovesEscapesOnly) {
-  EXPECT_EQ(Strip("\x1b[1ma\x1b[0m\nb\x1b]8;;u\x07" "c"), "a\nbc");
+  EXPECT_EQ(Strip("\x1b[1ma\x1b[0m\nb\x1b]8;;u\x07"
+                  "c"),
+            "a\nbc");
   EXPECT_EQ(Height("a\nb\n"), 3);
   EXPECT_EQ(Height(""), 1);
 }
@@ -106,10 +115,15 @@ TEST(Wrap, BreaksAtBlanksAndInsideLongWords) {
       {"ab cdefgh ij", 4, "ab\ncdef\ngh\nij"},
       {"  indented text", 10, "  indented\ntext"},
       {"one\ntwo three", 5, "one\ntwo\nthree"},
-      {"e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 2, "e\xCC\x81" "e\xCC\x81\ne\xCC\x81"},  // clusters stay whole
+      {"e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81",
+       2,
+       "e\xCC\x81"
+       "e\xCC\x81\ne\xCC\x81"},  // clusters stay whole
       {"漢字", 3, "漢\n字"},
-      {"漢字", 1, "漢\n字"},        // a cluster wider than the line is placed, not lost
-      {"abc   ", 4, "abc"},         // blanks at a break go
+      {"漢字", 1, "漢\n字"},  // a cluster wider than the line is placed, not lost
+      {"abc   ", 4, "abc"},   // blanks at a break go
       {"abc", 0, "abc"},
   };
   for (const Case& c : kCases) {

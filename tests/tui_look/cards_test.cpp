@@ -26,7 +26,9 @@ TEST(RenderCard, RankAndSymbolInTheSuitColour) {
       {"\xE9h", "\x1b[38;5;196m\xC3\xA9♥\x1b[0m"},  // the rank byte as a character
       // A rank byte that is a control character as a character: replaced.
       {"\x1bh", "\x1b[38;5;196m\uFFFD♥\x1b[0m"},
-      {"\x9b" "d", "\x1b[38;5;196m\uFFFD♦\x1b[0m"},
+      {"\x9b"
+       "d",
+       "\x1b[38;5;196m\uFFFD♦\x1b[0m"},
       {"\x7fs", "\x1b[38;5;255m\uFFFD♠\x1b[0m"},
   };
   for (const Case& c : kCases) {

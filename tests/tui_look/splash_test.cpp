@@ -22,8 +22,9 @@ TEST(ShadeColor, GreysAlongTheRamp) {
     const char* want;
   };
   const Case kCases[] = {
-      {' ', ""},    {'.', "240"}, {':', "241"}, {'-', "243"}, {'=', "245"}, {'+', "247"}, {'*', "249"},
-      {'#', "251"}, {'%', "253"}, {'@', "255"}, {'a', ""},    {'\0', ""},   {'\n', ""},   {'~', ""},
+      {' ', ""},    {'.', "240"}, {':', "241"}, {'-', "243"}, {'=', "245"},
+      {'+', "247"}, {'*', "249"}, {'#', "251"}, {'%', "253"}, {'@', "255"},
+      {'a', ""},    {'\0', ""},   {'\n', ""},   {'~', ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.c));
@@ -38,13 +39,18 @@ TEST(HalfBlocks, TwoPictureRowsPerLine) {
     Rendered want;
   };
   const Case kCases[] = {
-      {"top only, then both", {".@", " :"}, {"\x1b[38;5;240m▀\x1b[0m\x1b[38;5;255;48;5;241m▀\x1b[0m"}},
+      {"top only, then both",
+       {".@", " :"},
+       {"\x1b[38;5;240m▀\x1b[0m\x1b[38;5;255;48;5;241m▀\x1b[0m"}},
       {"single line", {"@"}, {"\x1b[38;5;255m▀\x1b[0m"}},
       {"blank", {" "}, {" "}},
       {"bottom only", {" ", "."}, {"\x1b[38;5;240m▄\x1b[0m"}},
-      {"odd last line shows top halves", {"@", "@", "."},
+      {"odd last line shows top halves",
+       {"@", "@", "."},
        {"\x1b[38;5;255;48;5;255m▀\x1b[0m", "\x1b[38;5;240m▀\x1b[0m"}},
-      {"short lines end in blanks", {"@@", "", "x"}, {"\x1b[38;5;255m▀\x1b[0m\x1b[38;5;255m▀\x1b[0m", "  "}},
+      {"short lines end in blanks",
+       {"@@", "", "x"},
+       {"\x1b[38;5;255m▀\x1b[0m\x1b[38;5;255m▀\x1b[0m", "  "}},
       {"nothing", {}, {}},
   };
   for (const Case& c : kCases) {
@@ -61,7 +67,8 @@ TEST(Styled, PadsToTheLongestLineAndKeepsLeadingBlanks) {
 
 TEST(Centered, OddSpareCellGoesRight) {
   const std::string hint = "Enter zum Fortfahren";
-  EXPECT_EQ(centered(hint, 97), std::string(38, ' ') + faintStyle.Render(hint) + std::string(39, ' '));
+  EXPECT_EQ(centered(hint, 97),
+            std::string(38, ' ') + faintStyle.Render(hint) + std::string(39, ' '));
   EXPECT_EQ(centered("ab", 6), "  " + faintStyle.Render("ab") + "  ");
   EXPECT_EQ(centered("abc", 3), faintStyle.Render("abc"));
   EXPECT_EQ(centered("abcd", 3), faintStyle.Render("abcd"));
@@ -76,11 +83,17 @@ TEST(LogoParts, SplitsAtTheMarkerLine) {
     Rendered wordMark;
   };
   const Case kCases[] = {
-      {"blank lines between go", "  e1\n  e2\n\n \n" + marker + "w1\nw2\n\n", {"  e1", "  e2"}, {marker + "w1", "w2"}},
+      {"blank lines between go",
+       "  e1\n  e2\n\n \n" + marker + "w1\nw2\n\n",
+       {"  e1", "  e2"},
+       {marker + "w1", "w2"}},
       {"no marker: all emblem", "  e1\n\n  e2\n\n", {"  e1", "", "  e2"}, {}},
       {"marker only inside a line", "  e1 " + marker + "\n", {"  e1 " + marker}, {}},
       {"marker first", marker + "\nw2", {}, {marker, "w2"}},
-      {"the first marker line starts the word-mark", "e\n" + marker + "1\n" + marker + "2", {"e"}, {marker + "1", marker + "2"}},
+      {"the first marker line starts the word-mark",
+       "e\n" + marker + "1\n" + marker + "2",
+       {"e"},
+       {marker + "1", marker + "2"}},
       {"empty", "", {}, {}},
   };
   for (const Case& c : kCases) {
@@ -109,8 +122,10 @@ Screen Draw(int width, int height) {
     s.styled.emplace_back(l);
     s.plain.push_back(term::Strip(l));
   }
-  const auto first = std::find_if_not(s.plain.begin(), s.plain.end(), [](const std::string& l) { return IsBlank(l); });
-  const auto last = std::find_if_not(s.plain.rbegin(), s.plain.rend(), [](const std::string& l) { return IsBlank(l); });
+  const auto first = std::find_if_not(s.plain.begin(), s.plain.end(),
+                                      [](const std::string& l) { return IsBlank(l); });
+  const auto last = std::find_if_not(s.plain.rbegin(), s.plain.rend(),
+                                     [](const std::string& l) { return IsBlank(l); });
   s.blankAbove = static_cast<int>(first - s.plain.begin());
   s.blankBelow = static_cast<int>(last - s.plain.rbegin());
   s.content = static_cast<int>(s.plain.size()) - s.blankAbove - s.blankBelow;
@@ -123,14 +138,10 @@ TEST(SplashView, LayoutsByWindowHeight) {
     int content, above, below;
   };
   const Case kCases[] = {
-      {100, 30, 28, 1, 1},   // everything in half blocks
-      {100, 31, 28, 1, 2},
-      {100, 32, 32, 0, 0},   // half-block emblem, full word-mark
-      {100, 40, 32, 4, 4},
-      {100, 54, 32, 11, 11},
-      {120, 60, 55, 2, 3},   // full size
-      {100, 55, 55, 0, 0},
-      {100, 27, 8, 9, 10},   // the word-mark alone
+      {100, 30, 28, 1, 1},                       // everything in half blocks
+      {100, 31, 28, 1, 2}, {100, 32, 32, 0, 0},  // half-block emblem, full word-mark
+      {100, 40, 32, 4, 4}, {100, 54, 32, 11, 11}, {120, 60, 55, 2, 3},  // full size
+      {100, 55, 55, 0, 0}, {100, 27, 8, 9, 10},                         // the word-mark alone
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -153,14 +164,16 @@ bool HasHalfBlocks(const std::string& s) {
 
 TEST(SplashView, SmallestWindowIsAllHalfBlocks) {
   const Screen s = Draw(100, 30);
-  for (int row = 1; row <= 26; ++row) EXPECT_TRUE(HasHalfBlocks(s.plain[static_cast<size_t>(row)])) << row;
+  for (int row = 1; row <= 26; ++row)
+    EXPECT_TRUE(HasHalfBlocks(s.plain[static_cast<size_t>(row)])) << row;
   EXPECT_TRUE(IsBlank(s.plain[27]));
 }
 
 TEST(SplashView, FullSizeWordMarkUnderHalfBlockEmblem) {
   const LogoParts parts = logoParts();
   const Screen s = Draw(100, 40);
-  for (int row = 4; row < 4 + 23; ++row) EXPECT_TRUE(HasHalfBlocks(s.plain[static_cast<size_t>(row)])) << row;
+  for (int row = 4; row < 4 + 23; ++row)
+    EXPECT_TRUE(HasHalfBlocks(s.plain[static_cast<size_t>(row)])) << row;
   EXPECT_TRUE(IsBlank(s.plain[27]));
   for (size_t i = 0; i < parts.wordMark.size(); ++i) {
     EXPECT_EQ(s.plain[28 + i], " " + std::string(parts.wordMark[i]) + "  ");

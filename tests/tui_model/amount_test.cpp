@@ -50,12 +50,15 @@ TEST(AmountEntry, KeySequences) {
       {"backspace everything, then +", {"backspace", "backspace", "backspace", "+"}, "400", 400},
       {"empty field: Enter sends the lowest", {"backspace", "backspace", "backspace"}, "", 400},
       {"typed text is not clamped before Enter", {"9", "9", "9", "9"}, "9999", 1000},
-      {"a number longer than 64 bits", {"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9",
-                                        "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"},
-       "9999999999999999999999", 1000},
+      {"a number longer than 64 bits",
+       {"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9",
+        "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"},
+       "9999999999999999999999",
+       1000},
       {"other keys do nothing",
        {"left", "up", "tab", "q", "f", "c", "k", "a", "l", "n", "x", "space", "alt+1", "ctrl+u"},
-       "400", 400},
+       "400",
+       400},
       {"several digits in one key press do nothing", {"12"}, "400", 400},
   };
   for (const Case& c : kCases) {
@@ -108,7 +111,8 @@ TEST(AmountEntry, BetSmallerStackThanTheBigBlind) {
   d.press("+");
   EXPECT_EQ(d.m.amount.value, "20");  // every value becomes the lowest bound
   d.press("enter");
-  EXPECT_EQ(d.server->readLine(), R"({"t":"action","seq":30,"hand":9,"d":{"kind":"bet","amount":20}})");
+  EXPECT_EQ(d.server->readLine(),
+            R"({"t":"action","seq":30,"hand":9,"d":{"kind":"bet","amount":20}})");
 }
 
 TEST(AmountEntry, PotKey) {
@@ -120,16 +124,26 @@ TEST(AmountEntry, PotKey) {
   };
   // Seats 0 and 2 have bets of 0 in the snapshot; the own bet counts too.
   const Case kCases[] = {
-      {"raise: pot, all bets and the current bet", {.current = 300, .minRaise = 100, .stack = 5000,
-                                                    .bet = 100, .pot = 700}, "r", "1100"},
-      {"raise: clamped to the highest", {.current = 300, .minRaise = 100, .stack = 1000, .bet = 0,
-                                         .pot = 5000}, "r", "1000"},
-      {"bet: pot and bets", {.current = 0, .minRaise = 20, .stack = 5000, .bet = 0, .pot = 700},
-       "b", "700"},
-      {"bet: a small pot gives the lowest", {.current = 0, .minRaise = 20, .stack = 5000, .bet = 0,
-                                             .pot = 5}, "b", "20"},
-      {"a hostile pot saturates", {.current = 300, .minRaise = 100, .stack = kMax, .bet = 1,
-                                   .pot = kMax}, "r", "9223372036854775807"},
+      {"raise: pot, all bets and the current bet",
+       {.current = 300, .minRaise = 100, .stack = 5000, .bet = 100, .pot = 700},
+       "r",
+       "1100"},
+      {"raise: clamped to the highest",
+       {.current = 300, .minRaise = 100, .stack = 1000, .bet = 0, .pot = 5000},
+       "r",
+       "1000"},
+      {"bet: pot and bets",
+       {.current = 0, .minRaise = 20, .stack = 5000, .bet = 0, .pot = 700},
+       "b",
+       "700"},
+      {"bet: a small pot gives the lowest",
+       {.current = 0, .minRaise = 20, .stack = 5000, .bet = 0, .pot = 5},
+       "b",
+       "20"},
+      {"a hostile pot saturates",
+       {.current = 300, .minRaise = 100, .stack = kMax, .bet = 1, .pot = kMax},
+       "r",
+       "9223372036854775807"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -57,8 +57,8 @@ TEST(Dispatch, AnyKeyLeavesTheSplashAndTheLaterTimerChangesNothing) {
 }
 
 TEST(Dispatch, CtrlCQuitsFromEveryScreenAndKeepsTheNotice) {
-  for (tui::Screen screen : {tui::screenSplash, tui::screenLogin, tui::screenSeats,
-                             tui::screenTable}) {
+  for (tui::Screen screen :
+       {tui::screenSplash, tui::screenLogin, tui::screenSeats, tui::screenTable}) {
     SCOPED_TRACE(screen);
     Driver d;
     d.m.screen = screen;
@@ -153,7 +153,8 @@ TEST(Dispatch, RegisterAfterCtrlR) {
 
 TEST(Dispatch, FocusKeysAndTyping) {
   Driver d;
-  d.m = tui::Model::Initial({}, [&d] { return d.clock; }, "preset");
+  d.m = tui::Model::Initial(
+      {}, [&d] { return d.clock; }, "preset");
   d.press("enter");
   EXPECT_EQ(d.m.name.value, "preset");
   EXPECT_FALSE(d.m.focusPassword);

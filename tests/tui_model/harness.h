@@ -114,7 +114,7 @@ class FakeServer {
 // are chords without text, the names of keys that type nothing stand for
 // themselves, and any other text is typed as it is.
 inline term::KeyPress key(std::string_view s) {
-  static constexpr std::string_view kNamed[] = {"enter", "esc", "tab", "backspace",
+  static constexpr std::string_view kNamed[] = {"enter", "esc",  "tab",  "backspace",
                                                 "up",    "down", "left", "right"};
   term::KeyPress k;
   k.name = std::string(s);
@@ -140,10 +140,17 @@ struct Commands {
 
 inline void collect(const Cmd& cmd, Commands& out) {
   switch (cmd.kind()) {
-    case Cmd::Kind::kNone: break;
-    case Cmd::Kind::kRun: out.runs.push_back(cmd); break;
-    case Cmd::Kind::kTimer: out.timers.push_back(cmd); break;
-    case Cmd::Kind::kQuit: out.quit = true; break;
+    case Cmd::Kind::kNone:
+      break;
+    case Cmd::Kind::kRun:
+      out.runs.push_back(cmd);
+      break;
+    case Cmd::Kind::kTimer:
+      out.timers.push_back(cmd);
+      break;
+    case Cmd::Kind::kQuit:
+      out.quit = true;
+      break;
     case Cmd::Kind::kBatch:
       for (const Cmd& c : cmd.batch()) collect(c, out);
       break;
@@ -164,8 +171,8 @@ class Driver {
 
   Model m;
   Time clock = kStart;
-  Commands last;                   // the commands of the latest update
-  std::vector<Cmd> pending;        // background work not yet run
+  Commands last;                        // the commands of the latest update
+  std::vector<Cmd> pending;             // background work not yet run
   std::vector<std::string> dialErrors;  // each dial takes the first of these, if any
   std::unique_ptr<FakeServer> server;
   int dials = 0;
@@ -230,8 +237,12 @@ class Driver {
     protocol::Welcome w;
     w.Name = "ann";
     w.Balance = balance;
-    w.Table = {.Seats = 6, .SmallBlind = 10, .BigBlind = 20, .MinBuyIn = 400,
-               .MaxBuyIn = 2000, .ActionTimeoutSec = 15};
+    w.Table = {.Seats = 6,
+               .SmallBlind = 10,
+               .BigBlind = 20,
+               .MinBuyIn = 400,
+               .MaxBuyIn = 2000,
+               .ActionTimeoutSec = 15};
     return w;
   }
 
@@ -273,8 +284,8 @@ inline protocol::StateView snapshot(std::string street, int64_t you, int64_t toA
 struct Turn {
   int64_t current = 300;  // the current bet
   int64_t minRaise = 100;
-  int64_t stack = 1000;   // the player's
-  int64_t bet = 0;        // the player's
+  int64_t stack = 1000;  // the player's
+  int64_t bet = 0;       // the player's
   int64_t pot = 0;
 };
 

@@ -149,8 +149,8 @@ TEST(Incoming, ErrorCodes) {
     const char* code;
     bool strong;
   };
-  const Case kCases[] = {{"stale", false}, {"not_your_turn", false}, {"seat_taken", true},
-                         {"", true}};
+  const Case kCases[] = {
+      {"stale", false}, {"not_your_turn", false}, {"seat_taken", true}, {"", true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.code);
     Driver d;

@@ -50,10 +50,7 @@ TEST_F(SeatKeys, ArrowsOnHostileTables) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   const Case kCases[] = {
       {0, 3, 3, 3},  // no seats: nothing moves, nothing divides by zero
-      {-4, 2, 2, 2},
-      {1, 0, 0, 0},
-      {kMax, 0, kMax - 1, 1},
-      {kMax, kMax - 1, kMax - 2, 0},
+      {-4, 2, 2, 2}, {1, 0, 0, 0}, {kMax, 0, kMax - 1, 1}, {kMax, kMax - 1, kMax - 2, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.seats);
@@ -77,8 +74,7 @@ TEST_F(SeatKeys, EnterRefusals) {
   d.m.cursor = 3;
   d.m.balance = 399;
   d.press("enter");
-  EXPECT_EQ(d.m.notice,
-            "Guthaben 399 reicht nicht für den Mindesteinkauf 400 – n für Nachschub");
+  EXPECT_EQ(d.m.notice, "Guthaben 399 reicht nicht für den Mindesteinkauf 400 – n für Nachschub");
   EXPECT_TRUE(d.m.noticeStrong);
   EXPECT_FALSE(d.m.amountMode);
 

@@ -145,8 +145,9 @@ TEST(TableKeys, AllInSaturates) {
   (*s.Seats)[1].Bet = 5;
   d.serve(s, kSeq, kHand);
   d.press("a");
-  EXPECT_EQ(d.server->readLine(),
-            R"({"t":"action","seq":12,"hand":3,"d":{"kind":"raise","amount":9223372036854775807}})");
+  EXPECT_EQ(
+      d.server->readLine(),
+      R"({"t":"action","seq":12,"hand":3,"d":{"kind":"raise","amount":9223372036854775807}})");
 }
 
 }  // namespace

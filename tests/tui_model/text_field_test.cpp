@@ -44,8 +44,7 @@ TEST(TextField, KeysOnAPlainField) {
       {"esc is refused", "ab", key("esc"), "ab", false},
       {"ctrl+u empties", "abc", key("ctrl+u"), "", true},
       {"backspace takes one code point, not one byte", "a€", key("backspace"), "a", true},
-      {"backspace takes one code point, not a cluster", "xe\xCC\x81", key("backspace"), "xe",
-       true},
+      {"backspace takes one code point, not a cluster", "xe\xCC\x81", key("backspace"), "xe", true},
       {"backspace on an empty field", "", key("backspace"), "", true},
   };
   for (const Case& c : kCases) {

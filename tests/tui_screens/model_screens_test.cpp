@@ -21,7 +21,8 @@ using protocol::StateView;
 
 struct Fixture {
   Time clock = Time{} + 1000h;
-  Model m = Model::Initial({}, [this] { return clock; }, "maria");
+  Model m = Model::Initial(
+      {}, [this] { return clock; }, "maria");
 };
 
 std::shared_ptr<const StateView> fourSeats(const char* street, int64_t toAct) {
@@ -53,7 +54,8 @@ TEST(ModelScreens, TableScreenCountsDownFromTheModelsClock) {
   const size_t n = lines.size();
   EXPECT_EQ(lines[n - 5], " · l3   · l4   · l5   · l6");
   EXPECT_EQ(lines[n - 3], " Du bist am Zug" + std::string(75, ' ') + "[ 14s ]");
-  EXPECT_EQ(lines[n - 2], " (F)old   (C)all 100   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
+  EXPECT_EQ(lines[n - 2],
+            " (F)old   (C)all 100   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
 
   f.clock += 20s;  // past the deadline: the clock stays at 0
   EXPECT_EQ(plainLines(footer(f.m))[0], " Du bist am Zug" + std::string(75, ' ') + "[  0s ]");

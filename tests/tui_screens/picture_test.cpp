@@ -130,34 +130,46 @@ TEST(SeatSmall, ShowsNameStackCardsAndBet) {
 │ 1.000        │
 │              │
 ╰──────────────╯)"},
-      {"button and away", with(player("Anna", 1000), [](SeatView& s) { s.Away = true; }),
-       "waiting", R"(
+      {"button and away", with(player("Anna", 1000), [](SeatView& s) { s.Away = true; }), "waiting",
+       R"(
 ╭──────────────╮
 │ Anna Ⓓ abw.  │
 │ 1.000        │
 │              │
-╰──────────────╯)", true},
+╰──────────────╯)",
+       true},
       {"broke between hands", player("Carla", 0), "complete", R"(
 ╭──────────────╮
 │ Carla        │
 │ pleite       │
 │              │
 ╰──────────────╯)"},
-      {"no stack but a bet", with(player("Carla", 0), [](SeatView& s) { s.Bet = 50; }),
-       "flop", R"(
+      {"no stack but a bet", with(player("Carla", 0), [](SeatView& s) { s.Bet = 50; }), "flop", R"(
 ╭──────────────╮
 │ Carla        │
 │ 0            │
 │        → 50  │
 ╰──────────────╯)"},
-      {"backs and a bet", with(bob, [](SeatView& s) { s.InHand = true; s.Bet = 50; }),
+      {"backs and a bet",
+       with(bob,
+            [](SeatView& s) {
+              s.InHand = true;
+              s.Bet = 50;
+            }),
        "preflop", R"(
 ╭──────────────╮
 │ Bob          │
 │ 9.800        │
 │ ▨▨ ▨▨  → 50  │
 ╰──────────────╯)"},
-      {"all-in", with(bob, [](SeatView& s) { s.InHand = true; s.Stack = 0; s.AllIn = true; s.Bet = 500; }),
+      {"all-in",
+       with(bob,
+            [](SeatView& s) {
+              s.InHand = true;
+              s.Stack = 0;
+              s.AllIn = true;
+              s.Bet = 500;
+            }),
        "turn", R"(
 ╭──────────────╮
 │ Bob          │
@@ -171,7 +183,12 @@ TEST(SeatSmall, ShowsNameStackCardsAndBet) {
 │ 9.800        │
 │              │
 ╰──────────────╯)"},
-      {"cards shown", with(bob, [](SeatView& s) { s.InHand = true; s.Cards = {{"Ah", "Ks"}}; }),
+      {"cards shown",
+       with(bob,
+            [](SeatView& s) {
+              s.InHand = true;
+              s.Cards = {{"Ah", "Ks"}};
+            }),
        "river", R"(
 ╭──────────────╮
 │ Bob          │
@@ -185,7 +202,12 @@ TEST(SeatSmall, ShowsNameStackCardsAndBet) {
 │ gefoldet     │
 ╰──────────────╯)"},
       {"folded with cards shows the cards",
-       with(bob, [](SeatView& s) { s.Folded = true; s.Cards = {{"9c", "9d"}}; }), "complete", R"(
+       with(bob,
+            [](SeatView& s) {
+              s.Folded = true;
+              s.Cards = {{"9c", "9d"}};
+            }),
+       "complete", R"(
 ╭──────────────╮
 │ Bob          │
 │ 9.800        │
@@ -222,7 +244,11 @@ TEST(SeatMine, ShowsNameChipsAndTheOwnHand) {
     return s;
   };
   const Case kCases[] = {
-      {"cards, button and bet", maria([](SeatView& s) { s.Cards = {{"Ah", "Kd"}}; s.Bet = 50; }), R"(
+      {"cards, button and bet", maria([](SeatView& s) {
+         s.Cards = {{"Ah", "Kd"}};
+         s.Bet = 50;
+       }),
+       R"(
 ┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓
 ┃ Maria Ⓓ          4.900  → 50 ┃
 ┃      A♥   K♦                 ┃
@@ -246,13 +272,23 @@ TEST(SeatMine, ShowsNameChipsAndTheOwnHand) {
 ┃      ▨▨  ▨▨                  ┃
 ┃                              ┃
 ┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛)"},
-      {"all-in with a bet", maria([](SeatView& s) { s.Stack = 0; s.AllIn = true; s.Bet = 5000; }), R"(
+      {"all-in with a bet", maria([](SeatView& s) {
+         s.Stack = 0;
+         s.AllIn = true;
+         s.Bet = 5000;
+       }),
+       R"(
 ┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓
 ┃ Maria Ⓓ    0 all-in  → 5.000 ┃
 ┃      ▨▨  ▨▨                  ┃
 ┃                              ┃
 ┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛)"},
-      {"a name that leaves no room", maria([](SeatView& s) { s.Name = "Abcdefghijklmnopqrstu"; s.Stack = 1000; s.InHand = false; }), R"(
+      {"a name that leaves no room", maria([](SeatView& s) {
+         s.Name = "Abcdefghijklmnopqrstu";
+         s.Stack = 1000;
+         s.InHand = false;
+       }),
+       R"(
 ┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓
 ┃ Abcdefghijklmnopqrstu Ⓓ1.000 ┃
 ┃      – nicht in der Hand –   ┃

@@ -24,7 +24,8 @@ const std::string kRule = " " + [] {
 }();
 
 TEST(LoginScreen, FormWithFocusOnTheName) {
-  EXPECT_EQ(plainLines(loginScreen({.nameField = "maria▏", .passwordField = "▏"})), expectedLines(R"(
+  EXPECT_EQ(plainLines(loginScreen({.nameField = "maria▏", .passwordField = "▏"})),
+            expectedLines(R"(
 
 
    Poker

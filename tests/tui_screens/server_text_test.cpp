@@ -34,8 +34,14 @@ const Hostile kHostile[] = {
     {"a carriage return", "Ann\rBob", "Ann\uFFFDBob"},
     {"a tab", "\tAnn", "\uFFFDAnn"},
     {"NUL and DEL", std::string("A\0B\x7f", 4), "A\uFFFDB\uFFFD"},
-    {"the C1 introducer of a control sequence", "\xc2\x9b" "2JX", "\uFFFD2JX"},
-    {"a C1 next line", "A\xc2\x85" "B", "A\uFFFDB"},
+    {"the C1 introducer of a control sequence",
+     "\xc2\x9b"
+     "2JX",
+     "\uFFFD2JX"},
+    {"a C1 next line",
+     "A\xc2\x85"
+     "B",
+     "A\uFFFDB"},
     // One cluster each before the replacement, two after: the small box shows
     // nine replacement characters and not the X.
     {"line ends counted after the replacement", "\r\n\r\n\r\n\r\n\r\nX",
@@ -66,7 +72,9 @@ TEST(SafeText, ReplacesControlCharactersAndKeepsEverythingElse) {
   // A byte that is not UTF-8 (the decoder replaces these before any text
   // gets here) is replaced too: a raw 0x9B is the C1 introducer on 8-bit
   // terminals.
-  EXPECT_EQ(safeText("\x9b" "2J"), "\uFFFD2J");
+  EXPECT_EQ(safeText("\x9b"
+                     "2J"),
+            "\uFFFD2J");
 }
 
 // Whether every control character in the text is the view's own: line breaks
@@ -143,7 +151,8 @@ const Time kNow = Time{} + std::chrono::hours(1000);
 // narration of a showdown with its category and a malformed card, and the
 // message of an error shown as the notice.
 Model everywhere(const std::string& text, Screen screen) {
-  Model m = Model::Initial({}, [] { return kNow; }, "");
+  Model m = Model::Initial(
+      {}, [] { return kNow; }, "");
   m.screen = screen;
   m.welcome.Name = text;
   m.balance = 1000;
@@ -173,7 +182,8 @@ TEST(ServerTexts, ScreensShowThemOnTheirLines) {
       const auto lines = plainLines(view);
       EXPECT_EQ(lines.size(), plainLines(harmless).size());
       ASSERT_GE(lines.size(), 2u);
-      EXPECT_EQ(lines[lines.size() - 2], w.indent + c.safe);  // the notice, before the final line break
+      EXPECT_EQ(lines[lines.size() - 2],
+                w.indent + c.safe);  // the notice, before the final line break
     }
   }
 }
