@@ -151,6 +151,10 @@ std::optional<Refusal> AddChips(Table& table, int seat, std::int64_t chips);
 // goes on; events go to *events. 0 for an empty seat.
 std::int64_t StandUp(Table& table, int seat, Events* events);
 
+// After a finished hand: back to "waiting" with no board, bets or cards (the hand's record
+// stays). Nothing while a hand is live.
+void ClearFinishedHand(Table& table);
+
 // Whether no hand is live and at least two seated players have chips.
 bool CanStartHand(const Table& table);
 

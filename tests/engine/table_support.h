@@ -1,0 +1,27 @@
+// Helpers for driving a table in tests: decks arranged from hole cards and a board, a short
+// text for every event, and scripted steps.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/table.h"
+
+namespace engine::testing {
+
+// A deck that deals these hole cards (in dealing order: the first seat left of the button
+// first) and then this board; the other cards follow in card order.
+Deck DeckFor(const std::vector<std::string>& holes, std::string_view board);
+
+// Events as one line: "#1 btn0, 1 raise 40, flop Ah Kd 2c, show 1 Ein Paar, won 1:80".
+std::string Describe(const Events& events);
+
+// A table with 10/20 blinds and buy-ins from 1 to 100,000; seat i gets stacks[i] (0: empty).
+Table TableWith(const std::vector<std::int64_t>& stacks, std::int64_t small_blind = 10,
+                std::int64_t big_blind = 20);
+
+// The stacks of all seats.
+std::vector<std::int64_t> Stacks(const Table& table);
+
+}  // namespace engine::testing
