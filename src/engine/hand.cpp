@@ -90,7 +90,8 @@ void ReturnUncalled(Table& t) {
       second = std::max(second, s.put_in);
     }
   }
-  if (top < 0) return;
+  // A bet left by a player who stood up is dead: it stays in the pot.
+  if (top < 0 || !Live(At(t, top))) return;
   SeatState& s = At(t, top);
   std::int64_t excess = s.put_in - second;
   if (excess <= 0) return;

@@ -1,0 +1,29 @@
+// The command line of poker-sim.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/bot.h"
+
+namespace sim {
+
+struct Options {
+  std::int64_t hands = 100000;
+  std::uint64_t seed = 1;
+  std::vector<engine::BotStyle> players;
+  int samples = 0;       // Monte-Carlo samples per decision; 0: the quick estimate
+  double chaos = 0.001;  // chance per decision of a time-out, per hand of a stand-up
+  bool help = false;
+};
+
+// The options from the arguments after the program name ("-name value", "--name value" or
+// "-name=value"; -h or -help for help).
+base::Result<Options> ParseOptions(const std::vector<std::string>& args);
+
+// The help text.
+std::string Usage();
+
+}  // namespace sim

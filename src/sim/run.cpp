@@ -1,0 +1,135 @@
+#include "sim/run.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <variant>
+
+namespace sim {
+namespace {
+
+constexpr std::int64_t kBuyIn = 2000;
+constexpr int kMaxStepsPerHand = 1000;
+
+base::Error Broken(std::string text) {
+  return base::Error(base::ErrorCode::kInvalidArgument, std::move(text));
+}
+
+struct Ledger {
+  std::vector<std::int64_t> brought, taken;
+  std::vector<double> sum, sum_sq;
+};
+
+std::int64_t Net(const engine::Table& table, const Ledger& ledger, size_t seat) {
+  return table.seats[seat].stack + ledger.taken[seat] - ledger.brought[seat];
+}
+
+}  // namespace
+
+base::Result<Report> Simulate(const Options& options) {
+  engine::TableConfig config;
+  config.seats = static_cast<int>(options.players.size());
+  config.small_blind = 10;
+  config.big_blind = 20;
+  config.min_buy_in = 400;
+  config.max_buy_in = 4000;
+  engine::Table table = engine::NewTable(config);
+  protocol::TableInfo info = engine::ToTableInfo(config);
+  size_t n = options.players.size();
+  engine::Rng dealer = engine::SeededRng(options.seed);
+  engine::Rng chaos = engine::SeededRng(options.seed ^ 0x5eed5eed5eedULL);
+  std::vector<engine::Rng> bot_rngs;
+  std::vector<engine::BotSettings> settings(n);
+  std::vector<std::string> names(n);
+  for (size_t i = 0; i < n; ++i) {
+    bot_rngs.push_back(engine::SeededRng(options.seed * 1000003 + i + 1));
+    settings[i].style = options.players[i];
+    settings[i].samples = options.samples;
+    settings[i].monte_carlo = options.samples > 0;
+    names[i] = std::string(engine::BotNames()[i % engine::BotNames().size()]);
+  }
+  Ledger ledger{std::vector<std::int64_t>(n), std::vector<std::int64_t>(n), std::vector<double>(n),
+                std::vector<double>(n)};
+  auto chance = [&](double p) { return engine::Uniform(chaos, 1000000) < p * 1e6; };
+
+  auto start = std::chrono::steady_clock::now();
+  std::clock_t cpu_start = std::clock();
+  std::int64_t hands = 0;
+  for (; hands < options.hands; ++hands) {
+    std::vector<std::int64_t> before(n);
+    for (size_t i = 0; i < n; ++i) {
+      int seat = static_cast<int>(i);
+      if (!engine::Occupied(table, seat)) {
+        if (engine::SitDown(table, seat, names[i], kBuyIn)) return Broken("Hinsetzen abgelehnt");
+        ledger.brought[i] += kBuyIn;
+      } else if (table.seats[i].stack > 2 * kBuyIn) {
+        // Winnings leave the table so that every hand is played with similar stacks.
+        ledger.taken[i] += engine::StandUp(table, seat, nullptr);
+        if (engine::SitDown(table, seat, names[i], kBuyIn)) return Broken("Hinsetzen abgelehnt");
+        ledger.brought[i] += kBuyIn;
+      } else if (table.seats[i].stack < kBuyIn) {
+        std::int64_t top_up = kBuyIn - table.seats[i].stack;
+        if (engine::AddChips(table, seat, top_up)) return Broken("Nachkaufen abgelehnt");
+        ledger.brought[i] += top_up;
+      }
+      before[i] = Net(table, ledger, i);
+    }
+    engine::ClearFinishedHand(table);
+    engine::StartHand(table, engine::ShuffledDeck(dealer));
+    int steps = 0;
+    while (engine::HandLive(table)) {
+      if (++steps > kMaxStepsPerHand) return Broken("eine Hand endet nicht");
+      if (chance(options.chaos)) {
+        auto seat = static_cast<int>(engine::Uniform(chaos, static_cast<std::uint32_t>(n)));
+        ledger.taken[static_cast<size_t>(seat)] += engine::StandUp(table, seat, nullptr);
+        continue;
+      }
+      int seat = engine::ToAct(table);
+      if (seat < 0) return Broken("niemand am Zug in einer laufenden Hand");
+      if (chance(options.chaos)) {
+        engine::TimeOut(table);
+        continue;
+      }
+      auto i = static_cast<size_t>(seat);
+      protocol::Action action = engine::BotDecide(settings[i], info, engine::View(table, seat),
+                                                  engine::HandActions(table), bot_rngs[i]);
+      engine::Outcome outcome = engine::Act(table, seat, action.Kind, action.Amount);
+      if (std::holds_alternative<engine::Refusal>(outcome)) {
+        // A move the rules refuse (a raise that was not reopened): call or check instead.
+        bool owes = table.seats[i].bet < table.current_bet;
+        if (std::holds_alternative<engine::Refusal>(
+                engine::Act(table, seat, owes ? "call" : "check", 0))) {
+          return Broken("auch Callen/Checken abgelehnt");
+        }
+      }
+      if (!engine::ChipsConserved(table)) return Broken("Chips nicht erhalten");
+    }
+    if (!engine::ChipsConserved(table)) return Broken("Chips nicht erhalten");
+    std::int64_t total = 0;
+    for (size_t i = 0; i < n; ++i) {
+      std::int64_t net = Net(table, ledger, i);
+      total += net;
+      double delta = double(net - before[i]) / double(config.big_blind);
+      ledger.sum[i] += delta;
+      ledger.sum_sq[i] += delta * delta;
+    }
+    if (total != 0) return Broken("Gewinne und Verluste gleichen sich nicht aus");
+  }
+  Report report;
+  report.hands = hands;
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  for (size_t i = 0; i < n; ++i) {
+    double mean = ledger.sum[i] / double(hands);
+    double var = ledger.sum_sq[i] / double(hands) - mean * mean;
+    PlayerResult result;
+    result.style = options.players[i];
+    result.name = names[i];
+    result.bb_per_100 = 100 * mean;
+    result.ci95 = 100 * 1.96 * std::sqrt(std::max(0.0, var) / double(hands));
+    report.players.push_back(std::move(result));
+  }
+  return report;
+}
+
+}  // namespace sim
