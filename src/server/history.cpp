@@ -1,0 +1,140 @@
+#include "server/history.h"
+
+#include <ctime>
+
+namespace server {
+namespace {
+
+std::string chips(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+std::string cards(std::span<const engine::Card> cs) {
+  std::string out;
+  for (engine::Card c : cs) out += (out.empty() ? "" : " ") + engine::CardText(c);
+  return out;
+}
+
+std::string seatName(const engine::HandRecord& hand, int64_t seat) {
+  for (const engine::HandSeat& s : hand.seats) {
+    if (s.seat == seat) return s.name;
+  }
+  return "Platz " + std::to_string(seat);
+}
+
+std::string_view streetTitle(engine::Street street) {
+  switch (street) {
+    case engine::Street::kPreflop:
+      return "Preflop";
+    case engine::Street::kFlop:
+      return "Flop";
+    case engine::Street::kTurn:
+      return "Turn";
+    case engine::Street::kRiver:
+      return "River";
+    default:
+      return "";
+  }
+}
+
+std::string describe(const engine::HandAction& a) {
+  std::string what;
+  if (a.kind == "small_blind") {
+    what = "setzt Small Blind " + chips(a.amount);
+  } else if (a.kind == "big_blind") {
+    what = "setzt Big Blind " + chips(a.amount);
+  } else if (a.kind == "fold") {
+    what = "foldet";
+  } else if (a.kind == "check") {
+    what = "checkt";
+  } else if (a.kind == "call") {
+    what = "callt " + chips(a.amount);
+  } else if (a.kind == "bet") {
+    what = "setzt " + chips(a.amount);
+  } else if (a.kind == "raise") {
+    what = "erhöht um " + chips(a.amount) + " auf " + chips(a.to);
+  } else {
+    what = a.kind + " " + chips(a.amount);
+  }
+  return a.timed_out ? what + " (Zeit abgelaufen)" : what;
+}
+
+}  // namespace
+
+std::string FormatHand(const engine::HandRecord& hand) {
+  std::string out = "Hand #" + std::to_string(hand.hand) + " · Blinds " + chips(hand.small_blind) +
+                    "/" + chips(hand.big_blind) + " · Button Platz " + std::to_string(hand.button) +
+                    "\n";
+  for (const engine::HandSeat& s : hand.seats) {
+    out += "  Platz " + std::to_string(s.seat) + ": " + s.name + " (" + chips(s.stack) + ") " +
+           cards(s.cards) + "\n";
+  }
+  bool any = false;
+  engine::Street street = engine::Street::kWaiting;
+  size_t boardShown = 0;
+  for (const engine::HandAction& a : hand.actions) {
+    if (!any || a.street != street) {
+      street = a.street;
+      out += "  " + std::string(streetTitle(street));
+      const size_t boardCards = street == engine::Street::kFlop    ? 3
+                                : street == engine::Street::kTurn  ? 4
+                                : street == engine::Street::kRiver ? 5
+                                                                   : 0;
+      if (boardCards > 0 && boardCards <= hand.board.size()) {
+        out += " [" + cards(std::span(hand.board).first(boardCards)) + "]";
+        boardShown = boardCards;
+      }
+      out += ":\n";
+      any = true;
+    }
+    out += "    " + seatName(hand, a.seat) + " " + describe(a) + "\n";
+  }
+  if (hand.board.size() > boardShown || !hand.board.empty()) {
+    out += "  Board: " + (hand.board.empty() ? std::string("–") : cards(hand.board)) + "\n";
+  }
+  if (hand.returned_seat) {
+    out += "  " + chips(hand.returned) + " zurück an " + seatName(hand, *hand.returned_seat) +
+           " (nicht gecallt)\n";
+  }
+  for (const protocol::Showdown& s : hand.showdown) {
+    std::string shown;
+    for (const std::string& c : protocol::Items(s.Cards)) shown += (shown.empty() ? "" : " ") + c;
+    out += "  " + seatName(hand, s.Seat) + " zeigt " + shown + " (" + s.Category + ")\n";
+  }
+  for (size_t i = 0; i < hand.pots.size(); ++i) {
+    const engine::PotRecord& pot = hand.pots[i];
+    out += "  " + std::string(i == 0 ? "Hauptpot" : "Nebenpot " + std::to_string(i)) + " " +
+           chips(pot.amount) + ":";
+    for (const protocol::Winner& w : pot.winners) {
+      out += " " + seatName(hand, w.Seat) + " " + chips(w.Amount);
+    }
+    out += "\n";
+  }
+  for (const protocol::Winner& w : hand.winners) {
+    out += "  Gewinner: " + seatName(hand, w.Seat) + " (Platz " + std::to_string(w.Seat) + ") +" +
+           chips(w.Amount) + "\n";
+  }
+  return out;
+}
+
+std::string FormatHistory(const std::vector<HandRow>& hands) {
+  std::string out;
+  for (const HandRow& h : hands) {
+    char when[32] = "";
+    const std::time_t t = static_cast<std::time_t>(h.at);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    out += std::string("── ") + when + "\n" + h.text + "\n";
+  }
+  if (hands.empty()) out = "Noch keine Hände gespielt.\n";
+  return out;
+}
+
+}  // namespace server

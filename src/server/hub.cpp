@@ -1,0 +1,587 @@
+#include "server/hub.h"
+
+#include <algorithm>
+
+#include "server/history.h"
+#include "server/names.h"
+
+namespace server {
+
+namespace {
+
+constexpr int64_t kNoAccount = 0;
+
+std::string chips(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+}  // namespace
+
+Hub::Hub(Host& host, Store& store, HubSettings settings)
+    : host_(host),
+      store_(store),
+      settings_(std::move(settings)),
+      info_(engine::ToTableInfo(settings_.table)),
+      table_(engine::NewTable(settings_.table)),
+      owners_(static_cast<size_t>(settings_.table.seats), kNoAccount) {}
+
+base::Status Hub::Start() {
+  auto returned = store_.ReturnTableChips();
+  if (!returned) return returned.error();
+  if (*returned > 0) {
+    host_.Log(chips(*returned) + " Chips vom Tisch eines früheren Laufs an ihre Konten zurück");
+  }
+  settled_ = store_.LastHandNumber();
+  table_ = engine::NewTable(settings_.table, settled_);
+  if (settings_.seed) {
+    deckRng_ = engine::SeededRng(*settings_.seed);
+    botRng_ = engine::SeededRng(*settings_.seed ^ 0x9e3779b97f4a7c15ULL);
+  } else {
+    deckRng_ = engine::SystemRng();
+    botRng_ = engine::SystemRng();
+  }
+  dummyHash_ = HashPassword("kein-konto-vorhanden", settings_.hashCost);
+
+  constexpr engine::BotStyle kStyles[] = {engine::BotStyle::kTight, engine::BotStyle::kLoose,
+                                          engine::BotStyle::kAggressive};
+  for (std::string_view name : engine::BotNames()) {
+    if (static_cast<int>(bots_.size()) >= settings_.bots) break;
+    const std::string key = NameKey(name);
+    std::optional<AccountRow> row = store_.FindByKey(key);
+    if (row && !row->bot) continue;  // a person has this name
+    if (!row) {
+      auto made = store_.CreateAccount(name, key, "", true);
+      if (!made) return made.error();
+      row = *made;
+    }
+    Player p;
+    p.account = row->id;
+    p.name = row->name;
+    p.balance = row->balance;
+    p.bot = true;
+    p.botSettings.style = kStyles[bots_.size() % 3];
+    p.botSettings.monte_carlo = settings_.botMonteCarlo;
+    players_[p.account] = p;
+    bots_.push_back(p.account);
+  }
+  tidySeats();
+  afterChange({});
+  return {};
+}
+
+void Hub::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  host_.CancelTableTimer();
+  auto returned = store_.ReturnTableChips();
+  if (!returned) {
+    host_.Log("Fehler beim Zurückgeben der Chips: " + returned.error().text());
+  } else if (engine::HandLive(table_)) {
+    host_.Log("Hand #" + std::to_string(engine::HandNumber(table_)) +
+              " abgebrochen und ungültig; alle Chips zurück auf die Konten");
+  }
+}
+
+bool Hub::LoggedIn(ConnId conn) const {
+  auto it = conns_.find(conn);
+  return it != conns_.end() && it->second.account != kNoAccount;
+}
+
+void Hub::OnOpen(ConnId conn, std::string_view peer) {
+  conns_[conn].peer = std::string(peer);
+  host_.Log("Verbindung von " + std::string(peer));
+}
+
+void Hub::OnClose(ConnId id) {
+  auto it = conns_.find(id);
+  if (it == conns_.end()) return;
+  const int64_t account = it->second.account;
+  host_.Log("Verbindung von " + it->second.peer + " beendet");
+  conns_.erase(it);
+  if (account == kNoAccount) return;
+  auto p = players_.find(account);
+  if (p != players_.end() && p->second.conn == id) {
+    p->second.conn = 0;
+    dropPlayerIfIdle(account);
+  }
+}
+
+void Hub::OnLine(ConnId id, std::string_view line) {
+  auto it = conns_.find(id);
+  if (it == conns_.end() || stopped_) return;
+  protocol::Decoded decoded = decoder_.Decode(line);
+  if (!decoded.Msg) {
+    sendError(id, "bad_request", "Nachricht nicht lesbar: " + decoded.Msg.error().text());
+    return;
+  }
+  dispatch(id, it->second, decoded.Env, *decoded.Msg);
+}
+
+void Hub::dispatch(ConnId id, Conn& conn, const protocol::Envelope& env, protocol::Message& msg) {
+  if (std::holds_alternative<protocol::Pong>(msg)) {
+    host_.Ponged(id);
+    return;
+  }
+  if (auto* m = std::get_if<protocol::Register>(&msg)) return onRegister(id, conn, *m);
+  if (auto* m = std::get_if<protocol::Login>(&msg)) return onLogin(id, conn, *m);
+  const bool fromClient = std::holds_alternative<protocol::Sit>(msg) ||
+                          std::holds_alternative<protocol::Leave>(msg) ||
+                          std::holds_alternative<protocol::Refill>(msg) ||
+                          std::holds_alternative<protocol::Action>(msg);
+  if (!fromClient) {
+    sendError(id, "bad_request",
+              "Nachricht \"" + std::string(protocol::Type(msg)) + "\" wird hier nicht erwartet");
+    return;
+  }
+  Player* p = playerOf(conn);
+  if (p == nullptr) {
+    sendError(id, "not_logged_in", "Bitte zuerst anmelden");
+    return;
+  }
+  if (auto* m = std::get_if<protocol::Sit>(&msg)) return onSit(*p, *m);
+  if (std::holds_alternative<protocol::Leave>(msg)) return onLeave(*p);
+  if (std::holds_alternative<protocol::Refill>(msg)) return onRefill(*p);
+  onAction(id, conn, *p, env, std::get<protocol::Action>(msg));
+}
+
+// ---- accounts ---------------------------------------------------------------
+
+void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
+  if (conn.account != kNoAccount) return sendError(id, "already_logged_in", "Schon angemeldet");
+  if (conn.authPending) return sendError(id, "busy", "Anmeldung läuft schon – bitte warten");
+  std::optional<std::string> name = CleanName(m.Name);
+  if (!name) {
+    return sendError(id, "bad_name",
+                     "Name: 3–16 Zeichen aus Buchstaben, Ziffern, _ und - (keine Leerzeichen)");
+  }
+  if (!PasswordAcceptable(m.Password)) {
+    return sendError(id, "bad_password", "Passwort: mindestens 6 Zeichen");
+  }
+  std::string key = NameKey(*name);
+  if (store_.FindByKey(key)) return sendError(id, "name_taken", "Name ist schon vergeben");
+  conn.authPending = true;
+  const HashCost cost = settings_.hashCost;
+  const bool queued = host_.OffThread(
+      [password = m.Password, cost] { return HashPassword(password, cost).value_or(""); },
+      [this, id, name = *name, key](std::string hash) {
+        auto it = conns_.find(id);
+        if (it == conns_.end() || stopped_) return;
+        it->second.authPending = false;
+        if (hash.empty()) return sendError(id, "internal", "Interner Fehler beim Anmelden");
+        auto row = store_.CreateAccount(name, key, hash, false);
+        if (!row) {
+          if (row.error().code() == base::ErrorCode::kInvalidArgument) {
+            return sendError(id, "name_taken", "Name ist schon vergeben");
+          }
+          host_.Log(row.error().text());
+          return sendError(id, "internal", "Interner Fehler beim Anmelden");
+        }
+        host_.Log("Registriert: " + row->name);
+        finishLogin(id, *row);
+      });
+  if (!queued) {
+    conn.authPending = false;
+    sendError(id, "busy", "Server ausgelastet – bitte gleich noch einmal versuchen");
+  }
+}
+
+void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
+  if (conn.account != kNoAccount) return sendError(id, "already_logged_in", "Schon angemeldet");
+  if (conn.authPending) return sendError(id, "busy", "Anmeldung läuft schon – bitte warten");
+  std::optional<AccountRow> row;
+  if (std::optional<std::string> name = CleanName(m.Name)) row = store_.FindByKey(NameKey(*name));
+  const bool usable = row && !row->bot && !row->hash.empty();
+  // Unknown names cost a hash check too, so that the answer's timing tells nothing.
+  std::string hash = usable ? row->hash : dummyHash_.value_or("");
+  const int64_t account = usable ? row->id : kNoAccount;
+  conn.authPending = true;
+  const bool queued = host_.OffThread(
+      [hash = std::move(hash), password = m.Password] {
+        return VerifyPassword(hash, password) ? std::string("ok") : std::string();
+      },
+      [this, id, account](std::string verdict) {
+        auto it = conns_.find(id);
+        if (it == conns_.end() || stopped_) return;
+        it->second.authPending = false;
+        std::optional<AccountRow> fresh;
+        if (!verdict.empty() && account != kNoAccount) fresh = store_.FindById(account);
+        if (!fresh) {
+          host_.Log("Anmeldung abgelehnt von " + it->second.peer);
+          return sendError(id, "bad_login", "Name oder Passwort falsch");
+        }
+        finishLogin(id, *fresh);
+      });
+  if (!queued) {
+    conn.authPending = false;
+    sendError(id, "busy", "Server ausgelastet – bitte gleich noch einmal versuchen");
+  }
+}
+
+void Hub::finishLogin(ConnId id, const AccountRow& row) {
+  auto it = conns_.find(id);
+  if (it == conns_.end()) return;
+  Conn& conn = it->second;
+  auto [pit, fresh] = players_.try_emplace(row.id);
+  Player& p = pit->second;
+  if (fresh) {
+    p.account = row.id;
+    p.name = row.name;
+    p.balance = row.balance;
+  }
+  if (p.conn != 0 && p.conn != id) {
+    const ConnId old = p.conn;
+    sendError(old, "replaced", "an anderer Stelle angemeldet");
+    if (auto o = conns_.find(old); o != conns_.end()) o->second.account = kNoAccount;
+    host_.Close(old);
+    host_.Log("Ältere Verbindung von " + p.name + " ersetzt");
+  }
+  p.conn = id;
+  conn.account = row.id;
+  host_.Log("Angemeldet: " + p.name + " von " + conn.peer +
+            (p.seat >= 0 ? " (sitzt auf Platz " + std::to_string(p.seat) + ")" : ""));
+  protocol::Welcome w;
+  w.Name = p.name;
+  w.Balance = p.balance;
+  w.Table = info_;
+  sendTo(id, w);
+  sendState(id, conn);
+  if (!engine::HandLive(table_) && tidySeats()) afterChange({});
+}
+
+// ---- seats and chips ----------------------------------------------------------
+
+void Hub::onSit(Player& p, const protocol::Sit& m) {
+  if (p.seat >= 0) return sendError(p.conn, "already_seated", "Du sitzt schon am Tisch");
+  if (m.Seat < 0 || m.Seat >= info_.Seats) {
+    return sendError(p.conn, "bad_seat", "Diesen Platz gibt es nicht");
+  }
+  if (m.BuyIn < info_.MinBuyIn || m.BuyIn > info_.MaxBuyIn) {
+    return sendError(p.conn, "bad_buy_in",
+                     "Das Buy-in muss zwischen " + chips(info_.MinBuyIn) + " und " +
+                         chips(info_.MaxBuyIn) + " liegen");
+  }
+  if (m.BuyIn > p.balance) {
+    return sendError(p.conn, "insufficient_balance",
+                     "Guthaben reicht nicht – n für Nachschub, wenn es unter dem Mindest-Buy-in "
+                     "liegt");
+  }
+  if (auto refusal = seat(p, static_cast<int>(m.Seat), m.BuyIn)) {
+    return sendError(p.conn, refusal->code, refusal->message);
+  }
+  sendAccount(p);
+  afterChange({});
+}
+
+std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
+  if (table_.seats[static_cast<size_t>(seatNo)].occupied) {
+    return engine::Refusal{"seat_taken", "Platz " + std::to_string(seatNo) + " ist belegt"};
+  }
+  auto balance = store_.BuyIn(p.account, buyIn);
+  if (!balance) {
+    host_.Log(balance.error().text());
+    return engine::Refusal{"insufficient_balance", "Guthaben reicht nicht"};
+  }
+  if (auto refusal = engine::SitDown(table_, seatNo, p.name, buyIn)) {
+    if (auto undo = store_.StandUp(p.account, buyIn); !undo) host_.Log(undo.error().text());
+    return refusal;
+  }
+  p.balance = *balance;
+  p.seat = seatNo;
+  owners_[static_cast<size_t>(seatNo)] = p.account;
+  host_.Log("Hingesetzt: " + p.name + " auf Platz " + std::to_string(seatNo) + " mit " +
+            chips(buyIn) + " Chips");
+  return std::nullopt;
+}
+
+void Hub::unseat(Player& p, engine::Events* events) {
+  const int seatNo = p.seat;
+  if (seatNo < 0) return;
+  const int64_t leaving = engine::StandUp(table_, seatNo, events);
+  owners_[static_cast<size_t>(seatNo)] = kNoAccount;
+  p.seat = -1;
+  auto balance = store_.StandUp(p.account, leaving);
+  if (balance) {
+    p.balance = *balance;
+  } else {
+    host_.Log(balance.error().text());
+    p.balance += leaving;
+  }
+  host_.Log("Aufgestanden: " + p.name + " von Platz " + std::to_string(seatNo) + " mit " +
+            chips(leaving) + " Chips");
+}
+
+void Hub::onLeave(Player& p) {
+  engine::Events events;
+  const bool seated = p.seat >= 0;
+  unseat(p, &events);
+  sendAccount(p);
+  if (seated) afterChange(events);
+}
+
+void Hub::onRefill(Player& p) {
+  const int64_t stack = p.seat >= 0 ? table_.seats[static_cast<size_t>(p.seat)].stack : 0;
+  if (p.balance + stack >= info_.MinBuyIn) {
+    return sendError(p.conn, "refill_refused",
+                     "Nachschub gibt es erst, wenn Guthaben und Chips am Tisch zusammen unter " +
+                         chips(info_.MinBuyIn) + " liegen");
+  }
+  auto balance = store_.Refill(p.account);
+  if (!balance) {
+    host_.Log(balance.error().text());
+    return sendError(p.conn, "internal", "Nachschub gerade nicht möglich");
+  }
+  p.balance = *balance;
+  host_.Log("Nachschub: " + p.name + " hat wieder " + chips(p.balance));
+  sendAccount(p);
+}
+
+void Hub::onAction(ConnId id, Conn& conn, Player& p, const protocol::Envelope& env,
+                   const protocol::Action& m) {
+  if (p.seat < 0) return sendError(id, "not_seated", "Du sitzt nicht am Tisch");
+  if (env.Seq != conn.seq || env.Hand != engine::HandNumber(table_) || !engine::HandLive(table_)) {
+    return sendError(id, "stale", "Zu spät – der Tisch hat sich inzwischen geändert");
+  }
+  if (engine::ToAct(table_) != p.seat) {
+    return sendError(id, "not_your_turn", "Du bist nicht am Zug");
+  }
+  engine::Outcome outcome = engine::Act(table_, p.seat, m.Kind, m.Amount);
+  if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
+    return sendError(id, refusal->code, refusal->message);
+  }
+  afterChange(std::get<engine::Events>(outcome));
+}
+
+// ---- the table ------------------------------------------------------------------
+
+void Hub::afterChange(const engine::Events& events) {
+  if (stopped_) return;
+  if (!engine::HandLive(table_)) {
+    if (const engine::HandRecord* rec = engine::FinishedHand(table_);
+        rec != nullptr && rec->hand > settled_) {
+      settleHand();
+    }
+    tidySeats();
+  }
+  broadcast(events);
+  schedule();
+}
+
+void Hub::settleHand() {
+  const engine::HandRecord& rec = *engine::FinishedHand(table_);
+  std::vector<StackRow> rows;
+  for (size_t s = 0; s < owners_.size(); ++s) {
+    if (owners_[s] != kNoAccount) rows.push_back({owners_[s], table_.seats[s].stack});
+  }
+  if (auto st = store_.SettleHand(rows, rec.hand, FormatHand(rec)); !st) {
+    host_.Log("Hand #" + std::to_string(rec.hand) + " nicht gespeichert: " + st.error().text());
+  }
+  settled_ = rec.hand;
+  std::string line = "Hand #" + std::to_string(rec.hand) + " beendet:";
+  for (const protocol::Winner& w : rec.winners) {
+    const size_t s = static_cast<size_t>(w.Seat);
+    line += " " + (s < table_.seats.size() ? table_.seats[s].name : "?") + " gewinnt " +
+            chips(w.Amount) + ";";
+  }
+  if (!line.empty() && line.back() == ';') line.pop_back();
+  host_.Log(line);
+}
+
+bool Hub::tidySeats() {
+  if (engine::HandLive(table_) || stopped_) return false;
+  bool changed = false;
+  for (size_t s = 0; s < owners_.size(); ++s) {
+    Player* p = playerAt(static_cast<int>(s));
+    if (p == nullptr) continue;
+    const bool broke = table_.seats[s].stack <= 0;
+    const bool gone = !p->bot && p->conn == 0 && engine::IsAway(table_, static_cast<int>(s));
+    if (!broke && !gone) continue;
+    const int64_t account = p->account;
+    unseat(*p, nullptr);
+    if (p->conn != 0) sendAccount(*p);
+    dropPlayerIfIdle(account);
+    changed = true;
+  }
+  // Room for people: a person who is logged in without a seat waits for one.
+  int free = 0;
+  for (size_t s = 0; s < owners_.size(); ++s) free += table_.seats[s].occupied ? 0 : 1;
+  const bool waiting = std::any_of(players_.begin(), players_.end(), [](const auto& kv) {
+    return !kv.second.bot && kv.second.conn != 0 && kv.second.seat < 0;
+  });
+  if (free == 0 && waiting) {
+    for (int s = static_cast<int>(owners_.size()) - 1; s >= 0; --s) {
+      Player* p = playerAt(s);
+      if (p != nullptr && p->bot) {
+        unseat(*p, nullptr);
+        changed = true;
+        break;
+      }
+    }
+  }
+  // Bots take a seat only while another stays free for people.
+  for (int64_t account : bots_) {
+    Player& bot = players_[account];
+    if (bot.seat >= 0) continue;
+    int freeSeats = 0;
+    int first = -1;
+    for (size_t s = 0; s < owners_.size(); ++s) {
+      if (table_.seats[s].occupied) continue;
+      ++freeSeats;
+      if (first < 0) first = static_cast<int>(s);
+    }
+    if (freeSeats < 2) break;
+    if (bot.balance < info_.MinBuyIn) {
+      if (auto balance = store_.Refill(bot.account); balance) {
+        bot.balance = *balance;
+        host_.Log("Nachschub: " + bot.name + " hat wieder " + chips(bot.balance));
+      }
+    }
+    const int64_t buyIn = std::min(bot.balance, info_.MaxBuyIn);
+    if (buyIn < info_.MinBuyIn) continue;
+    if (!seat(bot, first, buyIn)) changed = true;
+  }
+  return changed;
+}
+
+void Hub::schedule() {
+  if (stopped_) return;
+  if (!engine::HandLive(table_)) {
+    if (!engine::CanStartHand(table_)) {
+      if (timer_ != TimerKind::kNone) host_.CancelTableTimer();
+      timer_ = TimerKind::kNone;
+    } else if (timer_ != TimerKind::kNextHand) {
+      timer_ = TimerKind::kNextHand;
+      host_.SetTableTimer(settings_.pause);
+    }
+    return;
+  }
+  const int seatNo = engine::ToAct(table_);
+  if (seatNo < 0) return;
+  const std::pair<int64_t, size_t> key{engine::HandNumber(table_),
+                                       engine::HandActions(table_).size()};
+  if ((timer_ == TimerKind::kTurn || timer_ == TimerKind::kBot) && timerKey_ == key) return;
+  timerKey_ = key;
+  Player* p = playerAt(seatNo);
+  if (p != nullptr && p->bot) {
+    timer_ = TimerKind::kBot;
+    host_.SetTableTimer(settings_.botDelay);
+  } else {
+    timer_ = TimerKind::kTurn;
+    host_.SetTableTimer(std::chrono::seconds(info_.ActionTimeoutSec));
+  }
+}
+
+void Hub::OnTableTimer() {
+  if (stopped_) return;
+  const TimerKind kind = timer_;
+  timer_ = TimerKind::kNone;
+  switch (kind) {
+    case TimerKind::kNone:
+      return;
+    case TimerKind::kNextHand: {
+      tidySeats();
+      engine::Events events;
+      if (engine::CanStartHand(table_)) {
+        events = engine::StartHand(table_, engine::ShuffledDeck(deckRng_));
+      }
+      afterChange(events);
+      return;
+    }
+    case TimerKind::kTurn: {
+      if (!engine::HandLive(table_)) return afterChange({});
+      afterChange(engine::TimeOut(table_));
+      return;
+    }
+    case TimerKind::kBot: {
+      if (!engine::HandLive(table_)) return afterChange({});
+      const int seatNo = engine::ToAct(table_);
+      Player* p = playerAt(seatNo);
+      if (p == nullptr || !p->bot) return afterChange({});
+      const protocol::Action a =
+          engine::BotDecide(p->botSettings, info_, engine::View(table_, seatNo),
+                            engine::HandActions(table_), botRng_);
+      engine::Outcome outcome = engine::Act(table_, seatNo, a.Kind, a.Amount);
+      if (auto* events = std::get_if<engine::Events>(&outcome)) return afterChange(*events);
+      host_.Log("Bot " + p->name + ": Zug abgelehnt (" +
+                std::get<engine::Refusal>(outcome).message + ")");
+      afterChange(engine::TimeOut(table_));
+      return;
+    }
+  }
+}
+
+// ---- sending ----------------------------------------------------------------------
+
+void Hub::sendTo(ConnId id, const protocol::Message& msg, int64_t hand) {
+  if (id == 0) return;
+  host_.Send(id, protocol::EncodeLine(0, hand, msg));
+}
+
+void Hub::sendError(ConnId id, std::string code, std::string text) {
+  protocol::Error e;
+  e.Code = std::move(code);
+  e.Message = std::move(text);
+  sendTo(id, e);
+}
+
+void Hub::sendAccount(const Player& p) {
+  protocol::Account a;
+  a.Balance = p.balance;
+  sendTo(p.conn, a);
+}
+
+void Hub::sendState(ConnId id, Conn& conn) {
+  const Player* p = playerOf(conn);
+  const int viewer = p != nullptr ? p->seat : -1;
+  ++conn.seq;
+  host_.Send(
+      id, protocol::EncodeLine(conn.seq, engine::HandNumber(table_), engine::View(table_, viewer)));
+}
+
+void Hub::broadcast(const engine::Events& events) {
+  const int64_t hand = engine::HandNumber(table_);
+  std::vector<std::string> eventLines;
+  for (const protocol::Message& e : events) eventLines.push_back(protocol::EncodeLine(0, hand, e));
+  // One snapshot per seat (and one for watchers), each stamped per connection.
+  std::vector<std::optional<protocol::StateView>> views(owners_.size() + 1);
+  for (auto& [id, conn] : conns_) {
+    if (conn.account == kNoAccount) continue;
+    for (const std::string& line : eventLines) host_.Send(id, line);
+    const Player* p = playerOf(conn);
+    const int viewer = p != nullptr ? p->seat : -1;
+    auto& view = views[static_cast<size_t>(viewer + 1)];
+    if (!view) view = engine::View(table_, viewer);
+    ++conn.seq;
+    host_.Send(id, protocol::EncodeLine(conn.seq, hand, *view));
+  }
+}
+
+// ---- lookups ------------------------------------------------------------------------
+
+Hub::Player* Hub::playerAt(int seatNo) {
+  if (seatNo < 0 || static_cast<size_t>(seatNo) >= owners_.size()) return nullptr;
+  const int64_t account = owners_[static_cast<size_t>(seatNo)];
+  if (account == kNoAccount) return nullptr;
+  auto it = players_.find(account);
+  return it == players_.end() ? nullptr : &it->second;
+}
+
+Hub::Player* Hub::playerOf(const Conn& conn) {
+  if (conn.account == kNoAccount) return nullptr;
+  auto it = players_.find(conn.account);
+  return it == players_.end() ? nullptr : &it->second;
+}
+
+void Hub::dropPlayerIfIdle(int64_t account) {
+  auto it = players_.find(account);
+  if (it == players_.end()) return;
+  const Player& p = it->second;
+  if (!p.bot && p.conn == 0 && p.seat < 0) players_.erase(it);
+}
+
+}  // namespace server

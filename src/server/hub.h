@@ -1,0 +1,150 @@
+// The heart of the server: connections that log in, the accounts, and the one
+// table with its players and bots. It does no I/O of its own: lines come in
+// through OnLine, and everything it does to the outside goes through a Host
+// (sending lines, closing connections, the table's timer, work on other
+// threads). All calls happen on one thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/bot.h"
+#include "engine/rng.h"
+#include "engine/table.h"
+#include "protocol/codec.h"
+#include "server/password.h"
+#include "server/store.h"
+
+namespace server {
+
+using ConnId = uint64_t;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Queues one encoded line (with its newline) for the connection.
+  virtual void Send(ConnId conn, std::string line) = 0;
+  // Ends the connection once the lines queued so far are written.
+  virtual void Close(ConnId conn) = 0;
+  // Calls OnTableTimer once after the delay; a new call replaces the pending one.
+  virtual void SetTableTimer(std::chrono::milliseconds delay) = 0;
+  virtual void CancelTableTimer() = 0;
+  // Runs work away from the hub's thread and then done with its result on it;
+  // false when too much work is waiting (done is never called then).
+  virtual bool OffThread(std::function<std::string()> work,
+                         std::function<void(std::string)> done) = 0;
+  // The connection answered a ping.
+  virtual void Ponged(ConnId conn) = 0;
+  // One line for the operator's log.
+  virtual void Log(std::string_view line) = 0;
+};
+
+struct HubSettings {
+  engine::TableConfig table;
+  int bots = 0;
+  std::chrono::milliseconds botDelay{800};
+  std::chrono::milliseconds pause{3000};
+  std::optional<uint64_t> seed;
+  HashCost hashCost = InteractiveCost();
+  bool botMonteCarlo = true;
+};
+
+class Hub {
+ public:
+  Hub(Host& host, Store& store, HubSettings settings);
+
+  // Gives back chips left at the table by an earlier run, seats the bots and
+  // starts play.
+  base::Status Start();
+
+  void OnOpen(ConnId conn, std::string_view peer);
+  void OnLine(ConnId conn, std::string_view line);
+  // The connection has ended, for whatever reason; its id is not used again.
+  void OnClose(ConnId conn);
+  void OnTableTimer();
+  // Voids the hand in progress and gives every chip at the table back to its
+  // owner's account; the hub must not be used afterwards.
+  void Stop();
+
+  bool LoggedIn(ConnId conn) const;
+  const engine::Table& table() const { return table_; }
+  size_t connections() const { return conns_.size(); }
+
+ private:
+  struct Conn {
+    std::string peer;
+    int64_t account = 0;  // 0 until logged in
+    bool authPending = false;
+    uint64_t seq = 0;  // of the last snapshot sent
+  };
+  struct Player {
+    int64_t account = 0;
+    std::string name;
+    int64_t balance = 0;
+    bool bot = false;
+    int seat = -1;
+    ConnId conn = 0;  // 0: no connection
+    engine::BotSettings botSettings;
+  };
+  enum class TimerKind { kNone, kTurn, kBot, kNextHand };
+
+  void dispatch(ConnId id, Conn& conn, const protocol::Envelope& env, protocol::Message& msg);
+  void onRegister(ConnId id, Conn& conn, const protocol::Register& m);
+  void onLogin(ConnId id, Conn& conn, const protocol::Login& m);
+  void finishLogin(ConnId id, const AccountRow& row);
+  void onSit(Player& p, const protocol::Sit& m);
+  void onLeave(Player& p);
+  void onRefill(Player& p);
+  void onAction(ConnId id, Conn& conn, Player& p, const protocol::Envelope& env,
+                const protocol::Action& m);
+
+  void sendTo(ConnId id, const protocol::Message& msg, int64_t hand = 0);
+  void sendError(ConnId id, std::string code, std::string text);
+  void sendState(ConnId id, Conn& conn);
+  void sendAccount(const Player& p);
+  // Events to everybody logged in, then a snapshot to each.
+  void broadcast(const engine::Events& events);
+  // After any change at the table: settles a finished hand, tidies the seats
+  // between hands, tells everybody and sets the timer.
+  void afterChange(const engine::Events& events);
+  void settleHand();
+  bool tidySeats();  // whether it changed anything
+  void schedule();
+
+  // Seats a player with a buy-in already checked against the bounds; the
+  // refusal text or nothing.
+  std::optional<engine::Refusal> seat(Player& p, int seat, int64_t buyIn);
+  // Stands a seated player up, chips back to the account.
+  void unseat(Player& p, engine::Events* events);
+  void seatBots();
+  Player* playerAt(int seat);
+  Player* playerOf(const Conn& conn);
+  void dropPlayerIfIdle(int64_t account);
+
+  Host& host_;
+  Store& store_;
+  HubSettings settings_;
+  protocol::TableInfo info_;
+  engine::Table table_;
+  engine::Rng deckRng_;
+  engine::Rng botRng_;
+  std::unordered_map<ConnId, Conn> conns_;
+  std::unordered_map<int64_t, Player> players_;  // logged in, seated, or a bot
+  std::vector<int64_t> bots_;                    // bot accounts in seating order
+  std::vector<int64_t> owners_;                  // the account on each seat, 0 for none
+  std::optional<std::string> dummyHash_;         // verified against for unknown names
+  protocol::Decoder decoder_;
+  TimerKind timer_ = TimerKind::kNone;
+  std::pair<int64_t, size_t> timerKey_{-1, 0};  // hand and actions when the timer was set
+  int64_t settled_ = 0;                         // the last hand written to the store
+  bool stopped_ = false;
+};
+
+}  // namespace server

@@ -1,0 +1,52 @@
+// The server's command line: options with one or two dashes, text options as
+// -name=value or -name value, switches bare or as -name=false.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+struct ServerOptions {
+  std::string listen = "127.0.0.1:4242";
+  std::string data;  // empty: the default data directory
+  std::string cert;
+  std::string key;
+  int64_t bots = 0;
+  int64_t seats = 6;
+  int64_t smallBlind = 10;
+  int64_t bigBlind = 20;
+  int64_t minBuyIn = 400;
+  int64_t maxBuyIn = 2000;
+  int64_t timeoutSec = 30;
+  std::chrono::milliseconds botDelay{800};
+  std::chrono::milliseconds pause{3000};
+  std::optional<uint64_t> seed;
+  int64_t history = 0;  // > 0: print the last N hands and exit
+  bool version = false;
+};
+
+struct ParsedServerArgs {
+  enum class Outcome { kRun, kHelp, kError };
+  Outcome outcome = Outcome::kRun;
+  ServerOptions options;
+  std::string complaint;  // one line without newline, for kError
+};
+
+ParsedServerArgs ParseServerOptions(std::span<const std::string> args);
+
+// The usage listing, one option a line.
+std::string ServerUsage();
+
+// "800ms", "3s", "1m", "250us"... or a bare number of seconds; nothing for anything else.
+std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text);
+
+// The data directory when -data is not given: $XDG_DATA_HOME/poker-server,
+// else $HOME/.local/share/poker-server.
+std::string DefaultDataDir(const char* xdgDataHome, const char* home);
+
+}  // namespace server
