@@ -1,0 +1,60 @@
+#include "server/harness.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace server_test {
+
+namespace {
+
+[[noreturn]] void fatal(const std::string& what) {
+  std::cerr << "test server: " << what << "\n";
+  std::abort();
+}
+
+}  // namespace
+
+Harness::Harness(HarnessOptions options) {
+  auto cert = server::EnsureDevCertificate(dir_.path());
+  if (!cert) fatal(cert.error().text());
+  cert_ = *cert;
+  if (options.prepare) options.prepare(dir_ / "poker.db");
+  auto store = server::Store::Open(dir_ / "poker.db");
+  if (!store) fatal(store.error().text());
+  store_ = std::move(*store);
+  auto tls = server::MakeTlsContext(cert_.cert, cert_.key);
+  if (!tls) fatal(tls.error().text());
+
+  server::HubSettings hub;
+  hub.table.seats = options.seats;
+  hub.table.small_blind = 10;
+  hub.table.big_blind = 20;
+  hub.table.min_buy_in = 400;
+  hub.table.max_buy_in = 2000;
+  hub.table.action_timeout_sec = options.timeoutSec;
+  hub.bots = options.bots;
+  hub.botDelay = options.botDelay;
+  hub.pause = options.pause;
+  hub.seed = 7;
+  hub.hashCost = server::LowestCost();
+  hub.botMonteCarlo = options.botMonteCarlo;
+  server_ = std::make_unique<server::TlsServer>(io_, *tls, *store_, hub, options.net);
+  if (auto st = server_->Listen("127.0.0.1:0"); !st) fatal(st.error().text());
+  port_ = server_->LocalEndpoint().port();
+  if (auto st = server_->Start(); !st) fatal(st.error().text());
+  thread_ = std::thread([this] {
+    auto guard = asio::make_work_guard(io_);
+    io_.run();
+  });
+}
+
+Harness::~Harness() {
+  asio::post(io_, [this] {
+    server_->Stop();
+    io_.stop();
+  });
+  thread_.join();
+  server_.reset();
+}
+
+}  // namespace server_test

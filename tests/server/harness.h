@@ -1,0 +1,85 @@
+// The server in this process, on a loopback port of its own, with its data in
+// a temporary directory and its io_context on a thread of its own. Passwords
+// are hashed at the lowest cost so that tests with many accounts stay quick.
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/dev_cert.h"
+#include "server/hub.h"
+#include "server/store.h"
+#include "server/tls_server.h"
+#include "server/wire_client.h"
+#include "support/temp_dir.h"
+
+namespace server_test {
+
+struct HarnessOptions {
+  int bots = 0;
+  int seats = 6;
+  int64_t timeoutSec = 30;
+  std::chrono::milliseconds botDelay{0};
+  std::chrono::milliseconds pause{0};
+  server::NetSettings net = quietNet();
+  bool botMonteCarlo = false;
+  // Runs on the database file before the server opens it.
+  std::function<void(const std::string& db)> prepare;
+
+  static server::NetSettings quietNet() {
+    server::NetSettings n;
+    n.log = [](std::string_view) {};
+    return n;
+  }
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessOptions options = {});
+  ~Harness();
+
+  uint16_t port() const { return port_; }
+  const std::string& caFile() const { return cert_.cert; }
+
+  base::Result<std::unique_ptr<WireClient>> Connect() {
+    return WireClient::Connect(port_, cert_.cert);
+  }
+  base::Result<LoggedIn> Register(const std::string& name) {
+    return RegisterAs(port_, cert_.cert, name);
+  }
+
+  // Runs f on the server's thread and returns its result.
+  template <class F>
+  auto OnLoop(F f) -> decltype(f()) {
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    asio::post(io_, [&task] { task(); });
+    return result.get();
+  }
+
+  // The sum of all balances, chips at the table and chips issued, read on the server's thread.
+  server::ChipTotals Totals() {
+    return OnLoop([this] { return store_->Totals(); });
+  }
+  // Chips in the engine's table right now (stacks and the live hand).
+  int64_t ChipsOnTable() {
+    return OnLoop([this] { return engine::ChipsOnTable(server_->hub().table()); });
+  }
+
+  server::Store& store() { return *store_; }
+  server::TlsServer& server() { return *server_; }
+
+ private:
+  test_support::TempDir dir_;
+  server::CertFiles cert_;
+  asio::io_context io_;
+  std::unique_ptr<server::Store> store_;
+  std::unique_ptr<server::TlsServer> server_;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace server_test

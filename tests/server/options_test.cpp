@@ -1,0 +1,74 @@
+#include "server/options.h"
+
+#include <gtest/gtest.h>
+
+namespace server {
+namespace {
+
+using Outcome = ParsedServerArgs::Outcome;
+
+ParsedServerArgs parse(std::vector<std::string> args) { return ParseServerOptions(args); }
+
+TEST(ServerOptions, OneOrTwoDashesValuesAfterEqualsOrSeparate) {
+  auto r = parse({"--listen=0.0.0.0:5000", "-bots", "3", "-seats=4", "--bot-delay", "0",
+                  "-pause=250ms", "-seed", "42", "-timeout", "15", "-data", "/tmp/x"});
+  ASSERT_EQ(r.outcome, Outcome::kRun) << r.complaint;
+  EXPECT_EQ(r.options.listen, "0.0.0.0:5000");
+  EXPECT_EQ(r.options.bots, 3);
+  EXPECT_EQ(r.options.seats, 4);
+  EXPECT_EQ(r.options.botDelay.count(), 0);
+  EXPECT_EQ(r.options.pause.count(), 250);
+  EXPECT_EQ(r.options.seed, 42u);
+  EXPECT_EQ(r.options.timeoutSec, 15);
+  EXPECT_EQ(r.options.data, "/tmp/x");
+}
+
+TEST(ServerOptions, DefaultsListenOnLoopback) {
+  auto r = parse({});
+  ASSERT_EQ(r.outcome, Outcome::kRun);
+  EXPECT_EQ(r.options.listen, "127.0.0.1:4242");
+  EXPECT_EQ(r.options.seats, 6);
+  EXPECT_EQ(r.options.botDelay.count(), 800);
+  EXPECT_EQ(r.options.pause.count(), 3000);
+  EXPECT_FALSE(r.options.seed);
+}
+
+TEST(ServerOptions, BadCommandLines) {
+  const std::vector<std::vector<std::string>> kCases = {
+      {"-bots", "6"},                                            // more than seats - 1
+      {"-seats", "11"},      {"-seats", "1"},        {"-bots"},  // no value
+      {"-bots", "drei"},     {"-bot-delay", "fast"}, {"-pause", "3h"},
+      {"-cert", "a.pem"},     // without -key
+      {"-min-buyin", "10"},   // below the big blind
+      {"-max-buyin", "300"},  // below the minimum
+      {"-frobnicate"},       {"---seats=3"},         {"stray"},
+      {"-history", "-1"},
+  };
+  for (const auto& args : kCases) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    auto r = parse(args);
+    EXPECT_EQ(r.outcome, Outcome::kError);
+    EXPECT_FALSE(r.complaint.empty());
+  }
+}
+
+TEST(ServerOptions, HelpAndVersion) {
+  EXPECT_EQ(parse({"-h"}).outcome, Outcome::kHelp);
+  EXPECT_EQ(parse({"--help"}).outcome, Outcome::kHelp);
+  EXPECT_TRUE(parse({"-version"}).options.version);
+  const std::string usage = ServerUsage();
+  for (const char* name : {"-listen", "-data", "-cert", "-key", "-bots", "-seats", "-small-blind",
+                           "-big-blind", "-min-buyin", "-max-buyin", "-timeout", "-bot-delay",
+                           "-pause", "-seed", "-history", "-version"}) {
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+}
+
+TEST(ServerOptions, DataDirectoryDefault) {
+  EXPECT_EQ(DefaultDataDir("/xdg", "/home/u"), "/xdg/poker-server");
+  EXPECT_EQ(DefaultDataDir(nullptr, "/home/u"), "/home/u/.local/share/poker-server");
+  EXPECT_EQ(DefaultDataDir("relative", "/home/u"), "/home/u/.local/share/poker-server");
+}
+
+}  // namespace
+}  // namespace server
