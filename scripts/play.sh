@@ -1,9 +1,36 @@
 #!/usr/bin/env bash
-# Builds the client and starts it in this terminal. Arguments are passed on,
-# e.g. scripts/play.sh -addr host:4242 -name maria
+# Builds what is missing and starts the client in this terminal against a
+# practice server on this machine. When nothing listens on 127.0.0.1:4242 yet,
+# it starts poker-server there with three bots and a data directory of its own
+# (accounts stay from one game to the next) and stops it when the client ends.
+# Arguments go to the client, e.g. scripts/play.sh -name maria
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release poker
-exec build/release/src/app/poker "$@"
+ninja -C build/release poker poker-server
+
+host=127.0.0.1
+port=4242
+data="${POKER_PLAY_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/poker-server/play}"
+listening() { (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null; }
+
+if ! listening; then
+  mkdir -p "$data"
+  build/release/src/server/poker-server -listen "$host:$port" -data "$data" -bots 3 \
+    >"$data/server.out" 2>"$data/server.log" &
+  server=$!
+  trap 'kill -TERM "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 150); do
+    listening && break
+    if ! kill -0 "$server" 2>/dev/null; then
+      echo "poker-server ist nicht gestartet:" >&2
+      cat "$data/server.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  listening || { echo "poker-server lauscht nicht an $host:$port" >&2; exit 1; }
+fi
+
+SSL_CERT_FILE="$data/cert.pem" build/release/src/app/poker -addr "$host:$port" "$@"
