@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "server/tls_server.h"
+
 namespace server_test {
 
 namespace {
@@ -14,7 +16,18 @@ namespace {
 
 }  // namespace
 
-Harness::Harness(HarnessOptions options) {
+struct Harness::Loop {
+  asio::io_context io{1};
+};
+
+server::TlsServer& Harness::server() { return *server_; }
+server::Hub& Harness::hub() { return server_->hub(); }
+size_t Harness::Sessions() {
+  return OnLoop([this] { return server_->sessions(); });
+}
+void Harness::run(std::function<void()> f) { asio::post(loop_->io, std::move(f)); }
+
+Harness::Harness(HarnessOptions options) : loop_(std::make_unique<Loop>()) {
   auto cert = server::EnsureDevCertificate(dir_.path());
   if (!cert) fatal(cert.error().text());
   cert_ = *cert;
@@ -38,23 +51,31 @@ Harness::Harness(HarnessOptions options) {
   hub.seed = 7;
   hub.hashCost = server::LowestCost();
   hub.botMonteCarlo = options.botMonteCarlo;
-  server_ = std::make_unique<server::TlsServer>(io_, *tls, *store_, hub, options.net);
+  server::NetSettings net;
+  net.loginTimeout = options.net.loginTimeout;
+  net.pingEvery = options.net.pingEvery;
+  net.pongTimeout = options.net.pongTimeout;
+  net.maxQueuedLines = options.net.maxQueuedLines;
+  net.log = [](std::string_view) {};
+  server_ = std::make_unique<server::TlsServer>(loop_->io, *tls, *store_, hub, net);
   if (auto st = server_->Listen("127.0.0.1:0"); !st) fatal(st.error().text());
   port_ = server_->LocalEndpoint().port();
   if (auto st = server_->Start(); !st) fatal(st.error().text());
   thread_ = std::thread([this] {
-    auto guard = asio::make_work_guard(io_);
-    io_.run();
+    auto guard = asio::make_work_guard(loop_->io);
+    loop_->io.run();
   });
 }
 
 Harness::~Harness() {
-  asio::post(io_, [this] {
+  asio::post(loop_->io, [this] {
     server_->Stop();
-    io_.stop();
+    loop_->io.stop();
   });
   thread_.join();
   server_.reset();
+  store_.reset();
+  loop_.reset();
 }
 
 }  // namespace server_test

@@ -12,11 +12,22 @@
 #include "server/dev_cert.h"
 #include "server/hub.h"
 #include "server/store.h"
-#include "server/tls_server.h"
 #include "server/wire_client.h"
 #include "support/temp_dir.h"
 
+namespace server {
+class TlsServer;
+}  // namespace server
+
 namespace server_test {
+
+// The network settings of the server under test: as the program's, without its log.
+struct NetOptions {
+  std::chrono::milliseconds loginTimeout{30000};
+  std::chrono::milliseconds pingEvery{15000};
+  std::chrono::milliseconds pongTimeout{45000};
+  size_t maxQueuedLines = 512;
+};
 
 struct HarnessOptions {
   int bots = 0;
@@ -24,16 +35,10 @@ struct HarnessOptions {
   int64_t timeoutSec = 30;
   std::chrono::milliseconds botDelay{0};
   std::chrono::milliseconds pause{0};
-  server::NetSettings net = quietNet();
+  NetOptions net;
   bool botMonteCarlo = false;
   // Runs on the database file before the server opens it.
   std::function<void(const std::string& db)> prepare;
-
-  static server::NetSettings quietNet() {
-    server::NetSettings n;
-    n.log = [](std::string_view) {};
-    return n;
-  }
 };
 
 class Harness {
@@ -56,7 +61,7 @@ class Harness {
   auto OnLoop(F f) -> decltype(f()) {
     std::packaged_task<decltype(f())()> task(std::move(f));
     auto result = task.get_future();
-    asio::post(io_, [&task] { task(); });
+    run([&task] { task(); });
     return result.get();
   }
 
@@ -66,16 +71,23 @@ class Harness {
   }
   // Chips in the engine's table right now (stacks and the live hand).
   int64_t ChipsOnTable() {
-    return OnLoop([this] { return engine::ChipsOnTable(server_->hub().table()); });
+    return OnLoop([this] { return engine::ChipsOnTable(hub().table()); });
   }
 
   server::Store& store() { return *store_; }
-  server::TlsServer& server() { return *server_; }
+  server::TlsServer& server();
+  server::Hub& hub();  // only on the server's thread (OnLoop)
+  // Connections the server holds right now.
+  size_t Sessions();
 
  private:
+  // Runs f on the server's thread (and returns at once).
+  void run(std::function<void()> f);
+
+  struct Loop;
   test_support::TempDir dir_;
   server::CertFiles cert_;
-  asio::io_context io_;
+  std::unique_ptr<Loop> loop_;
   std::unique_ptr<server::Store> store_;
   std::unique_ptr<server::TlsServer> server_;
   uint16_t port_ = 0;

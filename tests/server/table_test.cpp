@@ -1,0 +1,232 @@
+// Seats, stand-ups and actions over TLS: what the server answers, and what
+// everybody at the table is told.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "server/harness.h"
+#include "server/names.h"
+#include "server/password.h"
+
+namespace server_test {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::Error;
+using protocol::StateView;
+
+bool seatedAt(const StateView& s, int64_t seat) {
+  return s.You == seat && seat < static_cast<int64_t>(protocol::Items(s.Seats).size()) &&
+         protocol::Items(s.Seats)[static_cast<size_t>(seat)].Occupied;
+}
+
+TEST(Table, SitAnswersTheBalanceAndASnapshotWithTheSeat) {
+  Harness h;
+  auto anna = h.Register("Anna");
+  auto watcher = h.Register("Zuschauer");
+  ASSERT_TRUE(anna && watcher);
+  ASSERT_TRUE(anna->client->Send(protocol::Sit{2, 1000}));
+  auto a = anna->client->Expect<protocol::Account>();
+  ASSERT_TRUE(a) << a.error().text();
+  EXPECT_EQ(a->Balance, 9000);
+  auto s = anna->client->Expect<StateView>();
+  ASSERT_TRUE(s) << s.error().text();
+  EXPECT_TRUE(seatedAt(*s, 2));
+  EXPECT_EQ(protocol::Items(s->Seats)[2].Stack, 1000);
+  EXPECT_EQ(protocol::Items(s->Seats)[2].Name, "Anna");
+  // The watcher sees her too, with its own numbering of snapshots.
+  auto w = watcher->client->WaitFor<StateView>();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->second.You, -1);
+  EXPECT_EQ(w->first.Seq, watcher->stateEnv.Seq + 1);
+  EXPECT_TRUE(protocol::Items(w->second.Seats)[2].Occupied);
+}
+
+void lowAccount(const std::string& db, const std::string& name, int64_t balance) {
+  auto store = server::Store::Open(db);
+  ASSERT_TRUE(store);
+  auto row = (*store)->CreateAccount(
+      name, server::NameKey(name), *server::HashPassword("geheim123", server::LowestCost()), false);
+  ASSERT_TRUE(row);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  const std::string sql = "UPDATE accounts SET balance = " + std::to_string(balance) +
+                          " WHERE id = " + std::to_string(row->id);
+  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+}
+
+TEST(Table, RefusedSeats) {
+  HarnessOptions o;
+  o.prepare = [](const std::string& db) { lowAccount(db, "Arm", 500); };
+  Harness h(o);
+  auto anna = h.Register("Anna");
+  ASSERT_TRUE(anna);
+  ASSERT_TRUE(anna->client->Send(protocol::Sit{0, 400}));
+  ASSERT_TRUE(anna->client->Expect<protocol::Account>());
+  auto bernd = h.Register("Bernd");
+  auto arm = RegisterAs(h.port(), h.caFile(), "Arm", "geheim123", false);
+  ASSERT_TRUE(bernd && arm);
+  struct Case {
+    const char* who;
+    LoggedIn* in;
+    int64_t seat;
+    int64_t buyIn;
+    const char* code;
+  };
+  const Case kCases[] = {
+      {"taken", &*bernd, 0, 400, "seat_taken"},
+      {"below the minimum", &*bernd, 1, 399, "bad_buy_in"},
+      {"above the maximum", &*bernd, 1, 2001, "bad_buy_in"},
+      {"no such seat", &*bernd, 6, 400, "bad_seat"},
+      {"negative seat", &*bernd, -1, 400, "bad_seat"},
+      {"already seated", &*anna, 1, 400, "already_seated"},
+      {"more than the balance", &*arm, 1, 600, "insufficient_balance"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.who);
+    ASSERT_TRUE(k.in->client->Send(protocol::Sit{k.seat, k.buyIn}));
+    auto e = k.in->client->WaitFor<Error>();
+    ASSERT_TRUE(e) << e.error().text();
+    EXPECT_EQ(e->second.Code, k.code);
+    EXPECT_FALSE(e->second.Message.empty());
+  }
+  // Nothing moved: balances as before.
+  ASSERT_TRUE(arm->client->Send(protocol::Leave{}));
+  auto a = arm->client->WaitFor<protocol::Account>();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->second.Balance, 500);
+}
+
+TEST(Table, LeaveGivesTheStackBackAndEndsTheSeat) {
+  Harness h;
+  auto anna = h.Register("Anna");
+  ASSERT_TRUE(anna);
+  ASSERT_TRUE(anna->client->Send(protocol::Sit{4, 1500}));
+  ASSERT_TRUE(anna->client->WaitFor<StateView>([](const StateView& s) { return s.You == 4; }));
+  ASSERT_TRUE(anna->client->Send(protocol::Leave{}));
+  auto a = anna->client->Expect<protocol::Account>();
+  ASSERT_TRUE(a) << a.error().text();
+  EXPECT_EQ(a->Balance, 10000);
+  auto s = anna->client->Expect<StateView>();
+  ASSERT_TRUE(s) << s.error().text();
+  EXPECT_EQ(s->You, -1);
+  EXPECT_FALSE(protocol::Items(s->Seats)[4].Occupied);
+}
+
+// Two players heads-up; the hand starts as soon as both sit (no pause).
+struct HeadsUp {
+  Harness h;
+  std::optional<LoggedIn> a, b;
+  std::pair<protocol::Envelope, StateView> lastA, lastB;
+
+  base::Status Start() {
+    auto ra = h.Register("Anna");
+    auto rb = h.Register("Bernd");
+    if (!ra) return ra.error();
+    if (!rb) return rb.error();
+    a = std::move(*ra);
+    b = std::move(*rb);
+    if (auto st = a->client->Send(protocol::Sit{0, 1000}); !st) return st;
+    if (auto st = b->client->Send(protocol::Sit{1, 1000}); !st) return st;
+    auto live = [](const StateView& s) { return s.Street == "preflop" && s.ToAct >= 0; };
+    auto sa = a->client->WaitFor<StateView>(live);
+    auto sb = b->client->WaitFor<StateView>(live);
+    if (!sa) return sa.error();
+    if (!sb) return sb.error();
+    lastA = *sa;
+    lastB = *sb;
+    return {};
+  }
+};
+
+TEST(Table, ActionsOutOfTurnOrFromAnOlderSnapshotAreRefused) {
+  HeadsUp t;
+  ASSERT_TRUE(t.Start());
+  const int64_t toAct = t.lastA.second.ToAct;
+  LoggedIn& actor = toAct == 0 ? *t.a : *t.b;
+  LoggedIn& other = toAct == 0 ? *t.b : *t.a;
+  const protocol::Envelope actorEnv = toAct == 0 ? t.lastA.first : t.lastB.first;
+  const protocol::Envelope otherEnv = toAct == 0 ? t.lastB.first : t.lastA.first;
+
+  struct Case {
+    const char* what;
+    LoggedIn* who;
+    uint64_t seq;
+    int64_t hand;
+    const char* code;
+  };
+  const Case kCases[] = {
+      {"not to act", &other, otherEnv.Seq, otherEnv.Hand, "not_your_turn"},
+      {"an older snapshot", &actor, actorEnv.Seq - 1, actorEnv.Hand, "stale"},
+      {"another hand", &actor, actorEnv.Seq, actorEnv.Hand + 1, "stale"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(k.who->client->Send(protocol::Action{"call", 0}, k.seq, k.hand));
+    auto e = k.who->client->Expect<Error>();
+    ASSERT_TRUE(e) << e.error().text();
+    EXPECT_EQ(e->Code, k.code);
+  }
+  // The engine's own refusal comes back with its code.
+  ASSERT_TRUE(actor.client->Send(protocol::Action{"check", 0}, actorEnv.Seq, actorEnv.Hand));
+  auto refused = actor.client->Expect<Error>();
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->Code, "stale");
+  // And the move itself goes to both.
+  ASSERT_TRUE(actor.client->Send(protocol::Action{"call", 0}, actorEnv.Seq, actorEnv.Hand));
+  for (LoggedIn* who : {&actor, &other}) {
+    auto acted = who->client->WaitFor<protocol::PlayerActed>();
+    ASSERT_TRUE(acted) << acted.error().text();
+    EXPECT_EQ(acted->second.Seat, toAct);
+    EXPECT_EQ(acted->second.Kind, "call");
+  }
+}
+
+TEST(Table, ASeatOutlivesTheConnectionAndALoginLandsOnIt) {
+  Harness h;
+  {
+    auto anna = h.Register("Anna");
+    ASSERT_TRUE(anna);
+    ASSERT_TRUE(anna->client->Send(protocol::Sit{3, 800}));
+    ASSERT_TRUE(anna->client->WaitFor<StateView>([](const StateView& s) { return s.You == 3; }));
+  }  // the connection ends
+  auto again = RegisterAs(h.port(), h.caFile(), "anna", "geheim123", false);
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(again->welcome.Balance, 9200);
+  EXPECT_TRUE(seatedAt(again->state, 3));
+  EXPECT_EQ(protocol::Items(again->state.Seats)[3].Stack, 800);
+}
+
+TEST(Table, ABotMakesRoomForAPersonWaitingAtAFullTable) {
+  HarnessOptions o;
+  o.seats = 3;
+  o.bots = 2;
+  o.timeoutSec = 1;
+  Harness h(o);
+  auto anna = h.Register("Anna");
+  ASSERT_TRUE(anna);
+  // Bots leave one seat free; Anna takes it.
+  const StateView first = anna->state;
+  int64_t freeSeat = -1;
+  for (const protocol::SeatView& s : protocol::Items(first.Seats)) {
+    if (!s.Occupied) freeSeat = s.Seat;
+  }
+  ASSERT_GE(freeSeat, 0);
+  ASSERT_TRUE(anna->client->Send(protocol::Sit{freeSeat, 400}));
+  ASSERT_TRUE(anna->client->WaitFor<StateView>([](const StateView& s) { return s.You >= 0; }));
+  // Bernd waits on the seat screen; after the hand (Anna's turns time out) a bot stands up.
+  auto bernd = h.Register("Bernd");
+  ASSERT_TRUE(bernd);
+  auto room = bernd->client->WaitFor<StateView>(
+      [](const StateView& s) {
+        for (const protocol::SeatView& seat : protocol::Items(s.Seats)) {
+          if (!seat.Occupied) return true;
+        }
+        return false;
+      },
+      20s);
+  ASSERT_TRUE(room) << room.error().text();
+}
+
+}  // namespace
+}  // namespace server_test
