@@ -156,6 +156,9 @@ class Model {
         if (!params.empty()) return "an erase in line other than to its end";
         Erase(row_, col, width_);
         return nullptr;
+      case 'X':
+        Erase(row_, col, std::min(width_, col + n));
+        return nullptr;
       case 'm':
         term::ApplySgr(params, profile_, pen_);
         return nullptr;

@@ -1,57 +1,133 @@
 // Grapheme clusters and their cell widths, from utf8proc's Unicode tables.
+// Everything in the terminal layer that walks text goes through NextCluster,
+// so that a measured width and the drawn grid cannot disagree.
 #include <utf8proc.h>
+
+#include <cstring>
 
 #include "base/utf8.h"
 #include "term/text.h"
 
 namespace term {
+namespace {
+
+constexpr std::string_view kJoinerBytes = "\xE2\x80\x8D";
+constexpr char32_t kEmojiPresentation = 0xFE0F;
+
+// The code point at s[i], a byte of 0x80 or more: three-byte characters (box
+// drawing, most symbols and CJK) decoded on the spot.
+base::Rune DecodeAt(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < s.size()) {
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    const auto b2 = static_cast<unsigned char>(s[i + 2]);
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+      return base::Rune{
+          static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3, true};
+    }
+  }
+  return base::DecodeRune(s.substr(i));
+}
+
+bool IsMark(const utf8proc_property_t& p) {
+  return p.category == UTF8PROC_CATEGORY_MN || p.category == UTF8PROC_CATEGORY_ME ||
+         p.category == UTF8PROC_CATEGORY_MC;
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+Cluster NextCluster(std::string_view s) {
+  const auto c0 = static_cast<unsigned char>(s[0]);
+  if (c0 < 0x80) {
+    if (IsControl(c0)) return {1, 0, false};
+    // Printable ASCII ends before anything but a byte that may extend it.
+    if (s.size() == 1 || static_cast<unsigned char>(s[1]) < 0x80) return {1, 1, false};
+  }
+  const base::Rune first = c0 < 0x80 ? base::Rune{c0, 1, true} : DecodeAt(s, 0);
+  if (!first.valid) return {1, 1, false};                                   // drawn as U+FFFD
+  if (first.cp >= 0x80 && first.cp <= 0x9F) return {first.size, 0, false};  // C1 control
+  const auto cp0 = static_cast<utf8proc_int32_t>(first.cp);
+  const utf8proc_property_t& p0 = *utf8proc_get_property(cp0);
+
+  size_t i = first.size;
+  int count = 1;
+  bool marks = false;         // a mark after the first code point
+  bool presentation = false;  // an emoji presentation selector
+  int boundclass = p0.boundclass;
+  // A prepended mark is drawn by terminals as a cell of its own: it joins
+  // nothing that follows.
+  if (boundclass != UTF8PROC_BOUNDCLASS_PREPEND) {
+    utf8proc_int32_t state = 0;
+    utf8proc_int32_t prev = cp0;
+    while (i < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i]);
+      if (IsControl(next)) break;
+      const base::Rune r = next < 0x80 ? base::Rune{next, 1, true} : DecodeAt(s, i);
+      if (!r.valid) break;
+      const auto cp = static_cast<utf8proc_int32_t>(r.cp);
+      const utf8proc_property_t* p = next < 0x80 ? nullptr : utf8proc_get_property(cp);
+      // Between two code points without special rules there is always a
+      // break; printable ASCII has none.
+      const int nextClass =
+          p == nullptr ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER) : p->boundclass;
+      if (boundclass == UTF8PROC_BOUNDCLASS_OTHER && nextClass == UTF8PROC_BOUNDCLASS_OTHER) break;
+      if (nextClass == UTF8PROC_BOUNDCLASS_PREPEND) break;
+      if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
+      if (p != nullptr && IsMark(*p)) marks = true;
+      if (r.cp == kEmojiPresentation) presentation = true;
+      prev = cp;
+      boundclass = nextClass;
+      ++count;
+      i += r.size;
+    }
+  }
+
+  Cluster c{i, 1, count > 1};
+  if (first.cp < 0x80) return c;
+  c.width = p0.charwidth;
+  if (p0.boundclass == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR) {
+    c.unsure = true;
+    if (count == 2) c.width = 2;  // a flag
+  } else if (c.width == 1 && presentation) {
+    c.width = 2;  // an emoji presentation selector makes a narrow symbol wide
+  } else if (c.width == 0) {
+    c.unsure = true;
+    // A mark with nothing to combine with still takes a cell, and so does a
+    // prepended mark; invisible format characters alone take none.
+    if (IsMark(p0) || marks || p0.boundclass == UTF8PROC_BOUNDCLASS_PREPEND) c.width = 1;
+  }
+  return c;
+}
 
 std::vector<std::string_view> Graphemes(std::string_view text) {
   std::vector<std::string_view> out;
-  size_t start = 0;
-  utf8proc_int32_t state = 0;
-  utf8proc_int32_t prev = -1;
-  size_t i = 0;
-  while (i < text.size()) {
-    const base::Rune r = base::DecodeRune(text.substr(i));
-    if (!r.valid) {
-      // A bad byte is a cluster of its own and ends the one before it.
-      if (i > start) out.push_back(text.substr(start, i - start));
-      out.push_back(text.substr(i, 1));
-      i += 1;
-      start = i;
-      prev = -1;
-      state = 0;
-      continue;
-    }
-    const auto cp = static_cast<utf8proc_int32_t>(r.cp);
-    if (prev >= 0 && utf8proc_grapheme_break_stateful(prev, cp, &state)) {
-      out.push_back(text.substr(start, i - start));
-      start = i;
-    }
-    prev = cp;
-    i += r.size;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = NextCluster(text.substr(i)).size;
+    out.push_back(text.substr(i, n));
+    i += n;
   }
-  if (i > start) out.push_back(text.substr(start, i - start));
   return out;
 }
 
 int ClusterWidth(std::string_view cluster) {
-  if (cluster.empty()) return 0;
-  const unsigned char c0 = static_cast<unsigned char>(cluster[0]);
-  if (c0 < 0x80) return (c0 >= 0x20 && c0 != 0x7F) ? 1 : 0;
+  return cluster.empty() ? 0 : NextCluster(cluster).width;
+}
+
+std::string_view DrawnCluster(std::string_view cluster, std::string& room) {
+  while (cluster.size() > kJoinerBytes.size() && cluster.ends_with(kJoinerBytes))
+    cluster.remove_suffix(kJoinerBytes.size());
+  const auto c0 = static_cast<unsigned char>(cluster[0]);
+  if (c0 < 0x80) return cluster;
   const base::Rune first = base::DecodeRune(cluster);
-  if (!first.valid) return 1;  // drawn as U+FFFD
-  int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(first.cp));
-  // An emoji presentation selector makes a narrow symbol wide.
-  if (width == 1 && cluster.find("\xEF\xB8\x8F") != std::string_view::npos) width = 2;
-  if (width == 0) {
-    // A cluster that starts with a mark (nothing to combine with) still takes a cell.
-    const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(first.cp));
-    if (cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_ME || cat == UTF8PROC_CATEGORY_MC)
-      width = 1;
-  }
-  return width;
+  if (!first.valid) return cluster;
+  const utf8proc_property_t& p = *utf8proc_get_property(static_cast<utf8proc_int32_t>(first.cp));
+  if (p.charwidth != 0 || p.boundclass == UTF8PROC_BOUNDCLASS_PREPEND) return cluster;
+  // A mark or joiner first: a blank to sit on.
+  room.assign(cluster.size() + 1, ' ');
+  std::memcpy(room.data() + 1, cluster.data(), cluster.size());
+  return room;
 }
 
 }  // namespace term

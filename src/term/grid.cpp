@@ -4,8 +4,6 @@
 // keeps its capacity from frame to frame.
 #include "term/grid.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -18,7 +16,6 @@ namespace term {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
-constexpr unsigned char kBel = 0x07;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr size_t kMaxClusterBytes = 255;  // a cell's size field
 // A blank with the default pen. Filled in from a constant: a temporary
@@ -71,14 +68,7 @@ size_t SkipEscape(std::string_view v, size_t ahead, size_t i, ColorProfile profi
     }
     return j + 1;
   }
-  if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
-    for (size_t j = i + 2; j < n; ++j) {
-      if (static_cast<unsigned char>(v[j]) == kBel) return j + 1;
-      if (static_cast<unsigned char>(v[j]) == kEsc && j + 1 < n && v[j + 1] == '\\') return j + 2;
-    }
-    return n;
-  }
-  return i + 2;
+  return i + EscapeLength(v.substr(i));
 }
 
 bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
@@ -92,21 +82,6 @@ bool BoxOrBlockAt(std::string_view v, size_t i) {
   const auto b1 = static_cast<unsigned char>(v[i + 1]);
   const auto b2 = static_cast<unsigned char>(v[i + 2]);
   return (b1 == 0x94 || b1 == 0x95 || (b1 == 0x96 && b2 < 0xA0)) && (b2 & 0xC0) == 0x80;
-}
-
-// The code point at v[i], a byte of 0x80 or more: three-byte characters (box
-// drawing, most symbols and CJK) decoded on the spot.
-base::Rune DecodeAt(std::string_view v, size_t i) {
-  const auto b0 = static_cast<unsigned char>(v[i]);
-  if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < v.size()) {
-    const auto b1 = static_cast<unsigned char>(v[i + 1]);
-    const auto b2 = static_cast<unsigned char>(v[i + 2]);
-    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
-      return base::Rune{
-          static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3, true};
-    }
-  }
-  return base::DecodeRune(v.substr(i));
 }
 
 // The longest prefix of a cluster that fits into a cell and ends on a code point.
@@ -168,7 +143,8 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
     if (col < W) cells[col] = blank;
     ++col;
   };
-  const auto put = [&](std::string_view cluster, int width) {
+  std::string drawn;  // room for a cluster drawn otherwise than it is written
+  const auto put = [&](std::string_view cluster, int width, bool unsure) {
     if (width <= 0 || col >= W) {
       col += width > 0 ? 1 : 0;  // clipped: only that it is past the edge matters
       return;
@@ -179,7 +155,8 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
       return;
     }
     cluster = FitCluster(cluster);
-    Cell c{0, static_cast<uint8_t>(cluster.size()), static_cast<uint8_t>(width), pen, 0};
+    Cell c{0, static_cast<uint8_t>(cluster.size()), static_cast<uint8_t>(width), pen,
+           static_cast<uint8_t>(unsure ? Cell::kUnsure : 0)};
     if (cluster.size() <= Cell::kInline) {
       std::memcpy(&c.data, cluster.data(), cluster.size());
     } else {
@@ -248,56 +225,16 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
       continue;
     }
     // A cluster that may span several code points.
-    const size_t start = i;
-    const base::Rune first = DecodeAt(v, i);
-    if (!first.valid) {
-      put(kReplacement, 1);
-      ++i;
-      continue;
-    }
-    i += first.size;
-    if (first.cp >= 0x80 && first.cp <= 0x9F) continue;  // C1 control
-    const utf8proc_property_t* prop =
-        utf8proc_get_property(static_cast<utf8proc_int32_t>(first.cp));
-    int boundclass = prop->boundclass;
-    bool single = true;
-    utf8proc_int32_t state = 0;
-    auto prev = static_cast<utf8proc_int32_t>(first.cp);
-    while (i < n) {
-      const auto next = static_cast<unsigned char>(v[i]);
-      if (next < 0x20 || next == 0x7F) break;
-      const base::Rune r = next < 0x80 ? base::Rune{next, 1, true} : DecodeAt(v, i);
-      if (!r.valid) break;
-      const auto cp = static_cast<utf8proc_int32_t>(r.cp);
-      // Between two code points without special rules there is always a
-      // break; printable ASCII has none.
-      const int nextClass = next < 0x80 ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER)
-                                        : utf8proc_get_property(cp)->boundclass;
-      if (boundclass == UTF8PROC_BOUNDCLASS_OTHER && nextClass == UTF8PROC_BOUNDCLASS_OTHER) break;
-      if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
-      prev = cp;
-      boundclass = nextClass;
-      single = false;
-      i += r.size;
-    }
-    const std::string_view cluster = v.substr(start, i - start);
-    if (cluster == " ") {
+    const Cluster k = NextCluster(v.substr(i));
+    const std::string_view cluster = v.substr(i, k.size);
+    i += k.size;
+    if (k.size == 1 && c >= 0x80) {
+      put(kReplacement, 1, false);  // not UTF-8
+    } else if (cluster == " ") {
       putBlank();
-      continue;
+    } else if (k.width > 0) {
+      put(k.unsure ? DrawnCluster(cluster, drawn) : cluster, k.width, k.unsure);
     }
-    int width;
-    if (single) {
-      // ClusterWidth for one code point, from the property already at hand.
-      width = prop->charwidth;
-      if (width == 0 &&
-          (prop->category == UTF8PROC_CATEGORY_MN || prop->category == UTF8PROC_CATEGORY_ME ||
-           prop->category == UTF8PROC_CATEGORY_MC)) {
-        width = 1;
-      }
-    } else {
-      width = ClusterWidth(cluster);
-    }
-    put(cluster, width);
   }
   if (col < W) std::fill(cells + col, cells + W, kBlank);
   result.pen = pen;

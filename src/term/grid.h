@@ -26,7 +26,11 @@ struct Cell {
   uint8_t size = 0;   // bytes of the cluster; 0: a blank
   uint8_t width = 1;  // cells taken: 1 or 2; 0 for the second cell of a wide character
   Pen pen;
-  uint8_t spare = 0;
+  uint8_t flags = 0;
+
+  // Flags: the cluster is one whose cells terminals disagree on (see
+  // NextCluster); the renderer places the next cell explicitly after it.
+  static constexpr uint8_t kUnsure = 1;
 };
 static_assert(sizeof(Cell) == 16);
 

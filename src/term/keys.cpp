@@ -326,10 +326,9 @@ size_t SettleShort(std::string_view s, size_t start, std::vector<InputEvent>& ou
 // 0x40–0x7E. s[0, start) is the introducer.
 size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, SequenceSkip& skip,
                  std::vector<InputEvent>& out) {
-  size_t i = start;
-  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-  const size_t paramsEnd = i;
-  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+  const CsiScan csi = ScanCsi(s, start);
+  const size_t paramsEnd = csi.paramsEnd;
+  const size_t i = csi.end;
   if (i == s.size()) {
     if (settle) return SettleShort(s, start, out);
     if (s.size() < kMaxSequence) return 0;
@@ -337,7 +336,7 @@ size_t DecodeCsi(std::string_view s, size_t start, uint8_t mods, bool settle, Se
     return s.size();
   }
   const auto f = static_cast<unsigned char>(s[i]);
-  if (f < 0x40 || f > 0x7E) return i;   // broken off: swallowed up to the stray byte
+  if (!IsCsiFinal(f)) return i;         // broken off: swallowed up to the stray byte
   if (i >= kMaxSequence) return i + 1;  // too long to be a key: swallowed
   if (f == '[' && i == start) {
     // The Linux console's F1–F5: "ESC [ [ A" .. "ESC [ [ E".
@@ -387,12 +386,14 @@ constexpr size_t kRunsOn = std::string_view::npos;
 constexpr size_t kMaybeEnd = std::string_view::npos - 1;
 
 size_t StringEnd(std::string_view s, size_t from) {
-  for (size_t j = from; j < s.size(); ++j) {
-    const auto c = static_cast<unsigned char>(s[j]);
-    if (c == kBel) return j + 1;
-    if (c != kEsc) continue;
-    if (j + 1 == s.size()) return kMaybeEnd;
-    return s[j + 1] == '\\' ? j + 2 : j;  // an ESC that starts something else ends the string
+  const StringScan scan = ScanString(s, from, false);
+  switch (scan.state) {
+    case StringScan::kEnded:
+      return scan.end;
+    case StringScan::kMaybeEnded:
+      return kMaybeEnd;
+    case StringScan::kRunsOn:
+      break;
   }
   return kRunsOn;
 }
@@ -421,11 +422,13 @@ size_t SkipRest(std::string_view s, bool settle, SequenceSkip& skip) {
   switch (skip) {
     case SequenceSkip::kNone:
       return 0;
-    case SequenceSkip::kCsiParameters:
-      while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-      if (i == s.size()) return i;
+    case SequenceSkip::kCsiParameters: {
+      const CsiScan csi = ScanCsi(s, 0);
+      if (csi.paramsEnd == s.size()) return s.size();
       skip = SequenceSkip::kCsiIntermediates;
-      [[fallthrough]];
+      i = csi.end;
+      break;
+    }
     case SequenceSkip::kCsiIntermediates:
       while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
       break;

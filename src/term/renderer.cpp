@@ -347,13 +347,23 @@ void Renderer::DrawRow(int r, bool cleared, std::string& out) {
   const Cell* a = cleared ? blankRow_.data() : prev.Row(r);
   const Cell* b = next.Row(r);
   const int w = width_;
-  const auto same = [&](int x) { return SameCell(prev, a[x], next, b[x]); };
+  forceFrom_ = w;
+  const auto same = [&](int x) { return x < forceFrom_ && SameCell(prev, a[x], next, b[x]); };
 
   int x = 0;
   while (x < w && same(x)) ++x;
   if (x == w) return;
   int last = w - 1;
   while (same(last)) --last;
+  // A terminal may draw a cluster of unsure width over the cells after it:
+  // once one is written, so is the rest of the row.
+  for (int k = x; k <= last; ++k) {
+    if ((b[k].flags & Cell::kUnsure) && !same(k)) {
+      forceFrom_ = k;
+      last = w - 1;
+      break;
+    }
+  }
   int blankFrom = w;  // from here on the new row is plain blank
   while (blankFrom > x && IsPlainBlank(b[blankFrom - 1])) --blankFrom;
 
@@ -386,7 +396,9 @@ void Renderer::DrawRow(int r, bool cleared, std::string& out) {
 
 int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out) {
   const Grid& shown = screen_.shown;
-  const auto same = [&](int x) { return SameCell(shown, prev[x], next_, cells[x]); };
+  const auto same = [&](int x) {
+    return x < forceFrom_ && SameCell(shown, prev[x], next_, cells[x]);
+  };
   // Whether a cell can be written with the terminal's pen as it is.
   Pen blankPen = BlankPen(pen_);
   const auto fits = [&](const Cell& c) {
@@ -416,7 +428,8 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       for (int g = x; g < y && penFits && rewrite <= move; ++g) {
         const Cell& c = cells[g];
         if (c.width == 0) continue;
-        penFits = fits(c);
+        penFits =
+            fits(c) && !(c.flags & Cell::kUnsure);  // such a cluster is never written in passing
         rewrite += std::max<size_t>(c.size, 1);
       }
       if (!penFits || rewrite > move) break;
@@ -433,6 +446,22 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       std::memcpy(buf + len, change.bytes, sizeof(change.bytes));  // only change.size bytes count
       len += change.size;
       blankPen = BlankPen(pen_);
+    }
+    if (c.flags & Cell::kUnsure) {
+      // Whatever width the terminal gives it, the cells it is measured to
+      // take are blank first and the next cell is reached explicitly.
+      flush();
+      Seq erase;
+      erase.Csi(c.width, 'X');
+      out += erase.view();
+      out += next_.Text(c);
+      x += c.width;
+      if (x < width_) {
+        Seq move;
+        move.Csi(x + 1, 'G');
+        out += move.view();
+      }
+      continue;
     }
     if (c.size <= Cell::kInline) {
       // A blank is a space; other cells hold their bytes (only c.size of them count).

@@ -93,6 +93,7 @@ class Renderer {
   Screen savedInline_;  // the main screen's state while the alternate one is shown
   Grid next_;
   std::vector<Cell> blankRow_;  // what a row shows right after a clear
+  int forceFrom_ = 0;           // the row being drawn is written whole from this column on
   Pen pen_;                     // the terminal's current SGR state
   bool penKnown_ = false;
 

@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <utf8proc.h>
-
-#include "base/utf8.h"
-
 #include "term/text_sgr.h"
 
 namespace term {
@@ -34,27 +30,10 @@ std::vector<Item> Items(std::string_view line) {
       i += n;
       continue;
     }
-    size_t j = i;
-    bool ascii = true;
-    while (j < line.size() && line[j] != '\x1b') {
-      if (static_cast<unsigned char>(line[j]) >= 0x80) ascii = false;
-      ++j;
-    }
-    const std::string_view run = line.substr(i, j - i);
-    if (ascii) {
-      for (size_t k = 0; k < run.size(); ++k) {
-        const auto c = static_cast<unsigned char>(run[k]);
-        items.push_back(
-            {i + k, 1, IsPrintableAscii(c) ? 1 : 0, c == ' ' ? Item::kBlank : Item::kCluster});
-      }
-    } else {
-      for (std::string_view cl : Graphemes(run)) {
-        const size_t at = i + static_cast<size_t>(cl.data() - run.data());
-        items.push_back(
-            {at, cl.size(), ClusterWidth(cl), cl == " " ? Item::kBlank : Item::kCluster});
-      }
-    }
-    i = j;
+    const Cluster c = NextCluster(line.substr(i));
+    items.push_back(
+        {i, c.size, c.width, line[i] == ' ' && c.size == 1 ? Item::kBlank : Item::kCluster});
+    i += c.size;
   }
   return items;
 }
@@ -169,24 +148,37 @@ bool LeavesLinesOpen(std::string_view text) {
 
 }  // namespace
 
+CsiScan ScanCsi(std::string_view s, size_t from) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  size_t i = from;
+  while (i < s.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;
+  const size_t paramsEnd = i;
+  while (i < s.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
+  return {paramsEnd, i};
+}
+
+StringScan ScanString(std::string_view s, size_t from, bool lineBreakEnds) {
+  for (size_t i = from; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0x07) return {StringScan::kEnded, i + 1};
+    if (c == '\n' && lineBreakEnds) return {StringScan::kEnded, i};
+    if (c != 0x1B) continue;
+    if (i + 1 == s.size()) return {StringScan::kMaybeEnded, i};
+    return {StringScan::kEnded, s[i + 1] == '\\' ? i + 2 : i};
+  }
+  return {StringScan::kRunsOn, s.size()};
+}
+
 size_t EscapeLength(std::string_view s) {
   if (s.size() < 2) return s.size();
   const auto at = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char kind = at(1);
   if (kind == '[') {
-    size_t i = 2;
-    while (i < s.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;  // parameters
-    while (i < s.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;  // intermediates
-    if (i < s.size() && at(i) >= 0x40 && at(i) <= 0x7E) ++i;     // final byte
-    return i;
+    const CsiScan csi = ScanCsi(s, 2);
+    return csi.end < s.size() && IsCsiFinal(at(csi.end)) ? csi.end + 1 : csi.end;
   }
   if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
-    for (size_t i = 2; i < s.size(); ++i) {
-      if (at(i) == 0x07) return i + 1;
-      if (at(i) == 0x1B) return (i + 1 < s.size() && s[i + 1] == '\\') ? i + 2 : i;
-      if (at(i) == '\n') return i;
-    }
-    return s.size();
+    return ScanString(s, 2, true).end;
   }
   size_t i = 1;
   while (i < s.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
@@ -195,94 +187,33 @@ size_t EscapeLength(std::string_view s) {
 }
 
 int Width(std::string_view s) {
-  // One pass over the text. ASCII after ASCII always starts a new cluster,
-  // so plain text costs a byte test per byte; clusters that begin with a
-  // non-ASCII code point are measured by ClusterWidth when they end. The
-  // break test runs with the same state as Graphemes: after an ASCII code
-  // point that state equals a fresh start.
+  // Printable ASCII followed by ASCII is a cluster of one cell, so plain
+  // text costs a byte test per byte; everything else goes cluster by cluster.
   int best = 0;
   int line = 0;
-  int32_t prev = -1;  // the last code point of this line, -1 at a fresh start
-  bool prevAscii = true;
-  utf8proc_int32_t state = 0;
-  size_t open = std::string_view::npos;  // start of an open non-ASCII cluster
   const size_t n = s.size();
-  auto closeOpen = [&](size_t end) {
-    if (open != std::string_view::npos) {
-      line += ClusterWidth(s.substr(open, end - open));
-      open = std::string_view::npos;
-    }
-  };
   size_t i = 0;
   while (i < n) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == 0x1B) {
-      if (i + 1 < n && s[i + 1] == '[') {
-        // CSI inline: the common case of SGR sequences.
-        size_t j = i + 2;
-        while (j < n && static_cast<unsigned char>(s[j]) - 0x30u <= 0x0Fu) ++j;
-        while (j < n && static_cast<unsigned char>(s[j]) - 0x20u <= 0x0Fu) ++j;
-        if (j < n && static_cast<unsigned char>(s[j]) - 0x40u <= 0x3Eu) ++j;
-        i = j;
-      } else {
-        i += EscapeLength(s.substr(i));
-      }
+      i += EscapeLength(s.substr(i));
       continue;
     }
     if (c == '\n') {
-      closeOpen(i);
       best = std::max(best, line);
       line = 0;
-      prev = -1;
-      prevAscii = true;
-      state = 0;
       ++i;
       continue;
     }
-    if (c < 0x80) {
-      if (prev >= 0 && !prevAscii) {
-        if (!utf8proc_grapheme_break_stateful(prev, c, &state)) {
-          // Joins the cluster before it (after a prepended mark).
-          prev = c;
-          prevAscii = true;
-          state = 0;
-          ++i;
-          continue;
-        }
-        closeOpen(i);
-      }
+    if (c < 0x80 && (i + 1 == n || static_cast<unsigned char>(s[i + 1]) < 0x80)) {
       line += IsPrintableAscii(c) ? 1 : 0;
-      prev = c;
-      prevAscii = true;
-      state = 0;
       ++i;
       continue;
     }
-    const base::Rune r = base::DecodeRune(s.substr(i));
-    if (!r.valid) {
-      closeOpen(i);
-      line += 1;  // drawn as U+FFFD
-      prev = -1;
-      prevAscii = true;
-      state = 0;
-      ++i;
-      continue;
-    }
-    const auto cp = static_cast<int32_t>(r.cp);
-    bool brk = true;
-    if (prev >= 0) {
-      if (prevAscii) state = 0;
-      brk = utf8proc_grapheme_break_stateful(prev, cp, &state);
-    }
-    if (brk) {
-      closeOpen(i);
-      open = i;
-    }
-    prev = cp;
-    prevAscii = false;
-    i += r.size;
+    const Cluster k = NextCluster(s.substr(i));
+    line += k.width;
+    i += k.size;
   }
-  closeOpen(n);
   return std::max(best, line);
 }
 

@@ -236,6 +236,71 @@ TEST_F(PlayTest, AHandAtTheTable) {
   ExpectExitedAndRestored();
 }
 
+std::vector<std::string> ScreenLines(const std::string& screen) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = screen.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(screen.substr(start, nl - start));
+  lines.push_back(screen.substr(start));
+  return lines;
+}
+
+// Names whose clusters terminals draw at widths of their own: the box keeps
+// its place, the letter after the cluster shows, and once the names are
+// plain again nothing of them is left on the screen.
+TEST_F(PlayTest, NamesOfUnsureWidthLeaveNoTrace) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  struct Case {
+    const char* name;
+    const char* plain;  // an ASCII name as wide as the renderer measures it
+  };
+  const Case kCases[] = {
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDQ", "XXQ"},                          // thumbs up, skin tone
+      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAAQ", "XXQ"},                          // flag
+      {"\xE2\x98\xBA\xEF\xB8\x8FQ", "XXQ"},                                  // smiley as emoji
+      {"\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88Q", "XXQ"},  // rainbow flag
+      {"\xE2\x80\x8DQ", "Q"},                                                // a joiner first
+      {"\xD8\x80Q", "XQ"},                                                   // a prepended mark
+  };
+  const std::string before = tmux_->Capture();  // Bob, as he sat down
+  uint64_t seq = 10;
+  StateView s = table(true);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.plain + std::string(" for ") + c.name);
+    (*s.Seats)[1].Name = c.plain;
+    PeerSends(ServerLine(seq++, 0, s));
+    const std::string mark = std::string("│ ") + c.plain + " Ⓓ";
+    See(mark);
+    const std::string plainScreen = tmux_->Capture();
+    const std::vector<std::string> plain = ScreenLines(plainScreen);
+    (*s.Seats)[1].Name = c.name;
+    PeerSends(ServerLine(seq++, 0, s));
+    // (A lone joiner changes nothing on the screen: then the wait runs out.)
+    Tmux::WaitFor([&] { return tmux_->Capture() != plainScreen; }, 3s);
+    std::this_thread::sleep_for(100ms);
+    const std::vector<std::string> shown = ScreenLines(tmux_->Capture());
+    ASSERT_EQ(shown.size(), plain.size());
+    for (size_t row = 0; row < plain.size(); ++row) {
+      const size_t at = plain[row].find(mark);
+      if (at == std::string::npos) {
+        EXPECT_EQ(shown[row], plain[row]) << "row " << row;
+        continue;
+      }
+      // Before the name and after its last letter, the row is the same.
+      const std::string head = plain[row].substr(0, at + std::string("│ ").size());
+      const std::string tail = plain[row].substr(at + mark.size() - std::string(" Ⓓ").size());
+      EXPECT_EQ(shown[row].substr(0, head.size()), head);
+      EXPECT_TRUE(shown[row].ends_with("Q" + tail)) << shown[row] << "\nwanted the end\n" << tail;
+    }
+  }
+  (*s.Seats)[1].Name = "Bob";
+  PeerSends(ServerLine(seq++, 0, s));
+  See("│ Bob Ⓓ");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(tmux_->Capture(), before);
+}
+
 TEST_F(PlayTest, ReplacedReturnsToTheLoginForm) {
   Start();
   ASSERT_NO_FATAL_FAILURE(LogIn());

@@ -143,6 +143,15 @@ TEST(ParseView, Layout) {
       {"trailing newline opens a line", "a\n", 3, 3, "a\n\n", 2},
       {"empty view", "", 3, 2, "\n", 0},
       {"escape cut off at the end", "ab\x1b[3", 4, 1, "ab", 1},
+      {"charset selection is an escape of three bytes", "a\x1b(Bb", 4, 1, "ab", 1},
+      // What the terminal is sent never pulls the next character into a cell
+      // or joins the cell before: a joiner that joins nothing is left out, a
+      // mark at the start of a row gets a blank to sit on.
+      {"joiner at the end of a cluster", "Q\xE2\x80\x8D\xF0\x9F\x91\x8Dx", 5, 1,
+       "Q\xF0\x9F\x91\x8Dx", 1},
+      {"lone joiner", "\xE2\x80\x8DQ", 3, 1, "Q", 1},
+      {"mark first", "\xCC\x81Q", 3, 1, " \xCC\x81Q", 1},
+      {"prepended mark in a cell of its own", "\xD8\x80Q", 3, 1, "\xD8\x80Q", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

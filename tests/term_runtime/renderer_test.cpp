@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "term/text.h"
 
 namespace term {
 namespace {
@@ -195,6 +200,123 @@ TEST_F(RendererTest, WideCharacters) {
   // One that does not fit into the last column is not drawn there.
   const std::string edge = Frame("abcdefghi\xE6\xBC\xA2");
   EXPECT_EQ(edge.find("\xE6\xBC\xA2"), std::string::npos);
+}
+
+// A terminal of one row that draws some clusters at other widths than the
+// renderer measures them (as real terminals do with emoji sequences, flags
+// and marks); it keeps the text of each cell and understands the cursor
+// moves and erases the renderer sends.
+class OtherWidthTerminal {
+ public:
+  OtherWidthTerminal(int width, std::map<std::string, int> widths)
+      : cells_(static_cast<size_t>(width), " "), widths_(std::move(widths)) {}
+
+  void Play(std::string_view bytes) {
+    const int w = static_cast<int>(cells_.size());
+    for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        const size_t n = EscapeLength(bytes.substr(i));
+        const std::string_view seq = bytes.substr(i, n);
+        i += n;
+        if (seq.size() < 3 || seq[1] != '[' || seq[2] == '?') continue;
+        const char final = seq.back();
+        const std::string params(seq.substr(2, seq.size() - 3));
+        const int p = params.empty() ? 1 : std::max(1, std::atoi(params.c_str()));
+        if (final == 'G') col_ = std::min(p, w) - 1;
+        if (final == 'H')
+          col_ = params.find(';') == std::string::npos
+                     ? 0
+                     : std::atoi(params.c_str() + params.find(';') + 1) - 1;
+        if (final == 'C') col_ = std::min(w - 1, col_ + p);
+        if (final == 'D') col_ = std::max(0, col_ - p);
+        if (final == 'X') Erase(col_, col_ + p);
+        if (final == 'K') Erase(col_, w);
+        if (final == 'J') Erase(0, w);
+        continue;
+      }
+      if (bytes[i] == '\r') col_ = 0;
+      if (bytes[i] == '\b') col_ = std::max(0, col_ - 1);
+      if (static_cast<unsigned char>(bytes[i]) < 0x20) {
+        ++i;
+        continue;
+      }
+      const size_t n = Graphemes(bytes.substr(i)).front().size();
+      const std::string cluster(bytes.substr(i, n));
+      i += n;
+      const auto other = widths_.find(cluster);
+      const int drawn = other != widths_.end() ? other->second : ClusterWidth(cluster);
+      if (drawn == 0) {
+        if (col_ > 0) cells_[static_cast<size_t>(col_ - 1)] += cluster;  // joins the cell before
+        continue;
+      }
+      for (int k = 0; k < drawn && col_ + k < w; ++k)
+        cells_[static_cast<size_t>(col_ + k)] = k == 0 ? cluster : "";
+      col_ = std::min(w, col_ + drawn);
+    }
+  }
+
+  // The row, with "·" for each cell from `from` on for `count` cells.
+  std::string Row(int from, int count) const {
+    std::string out;
+    for (int x = 0; x < static_cast<int>(cells_.size()); ++x)
+      out += x >= from && x < from + count ? "·" : cells_[static_cast<size_t>(x)];
+    return out;
+  }
+
+ private:
+  void Erase(int from, int to) {
+    for (int x = from; x < to && x < static_cast<int>(cells_.size()); ++x)
+      cells_[static_cast<size_t>(x)] = " ";
+  }
+
+  std::vector<std::string> cells_;
+  std::map<std::string, int> widths_;
+  int col_ = 0;
+};
+
+// Whatever width the terminal gives a cluster, the cells after it land where
+// the renderer has them, nothing is left over from an earlier frame, and no
+// visible character goes missing.
+TEST(Renderer, CellsAfterAClusterOfUnsureWidthLandWhereTheyBelong) {
+  struct Case {
+    const char* name;
+    const char* cluster;  // as the terminal receives it
+    int drawn;            // cells the terminal gives it
+    int at, cells;        // the cells the renderer gives it
+    const char* shown;    // the row, those cells as "·"
+  };
+  const Case kCases[] = {
+      {"thumbs up, skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 4, 2, 2, "│ ··Q   │ ab"},
+      {"flag", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 1, 2, 2, "│ ··Q   │ ab"},
+      {"smiley as emoji", "\xE2\x98\xBA\xEF\xB8\x8F", 1, 2, 2, "│ ··Q   │ ab"},
+      {"rainbow flag", "\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88", 1, 2, 2,
+       "│ ··Q   │ ab"},
+      {"prepended mark", "\xD8\x80", 1, 2, 1, "│ ·Q    │ ab"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Renderer r(ColorProfile::kTrueColor);
+    r.Resize(12, 1);
+    r.SetAltScreen(true);
+    OtherWidthTerminal term(12, {{c.cluster, c.drawn}});
+    const auto show = [&](const std::string& view) {
+      std::string out;
+      r.Render(view, out);
+      term.Play(out);
+    };
+    const std::string weird = std::string("│ ") + c.cluster + "Q" +
+                              std::string(static_cast<size_t>(5 - c.cells), ' ') + "│ ab";
+    show("│ xyQ   │ ab");
+    show(weird);
+    EXPECT_EQ(term.Row(c.at, c.cells), c.shown);
+    // Only the cluster changes: the cells after it are written again.
+    show("│ " + std::string("\xF0\x9F\x98\x80") + "Q   │ ab");
+    show(weird);
+    EXPECT_EQ(term.Row(c.at, c.cells), c.shown);
+    // And back to plain text: every cell as the frame has it.
+    show("│ xyQ   │ ab");
+    EXPECT_EQ(term.Row(0, 0), "│ xyQ   │ ab");
+  }
 }
 
 TEST(Renderer, ColoursComeDownToTheProfile) {

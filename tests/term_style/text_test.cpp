@@ -31,6 +31,9 @@ TEST(Width, CountsCellsOfTheWidestLine) {
        "a",
        2},  // a bad byte shows as one cell
       {"\x1b[", 0},
+      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 2},  // a flag: two regional indicators
+      {"\xD8\x80Q", 2},                         // a prepended mark takes a cell of its own
+      {"\xE2\x80\x8DQ", 1},                     // a lone joiner takes none
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -48,7 +51,7 @@ TEST(Width, AgreesWithClusterByCluster) {
       "\xE2\x9D\xA4\xEF\xB8\x8F!",                         // heart with emoji presentation
       "#\xEF\xB8\x8F\xE2\x83\xA3",                         // keycap
       "\xD8\x80"
-      "1a",                                    // prepended mark joins the digit
+      "1a",                                    // prepended mark before a digit
       "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",  // Hangul jamo syllable
       "a\r\xCC\x81"
       "b",                                // mark after a control
