@@ -258,6 +258,9 @@ void TlsServer::accept() {
     if (!ec) {
       asio::error_code ignored;
       socket.set_option(Tcp::no_delay(true), ignored);
+      // A small kernel buffer, so that a connection that does not read falls
+      // behind in our queue (and is closed) rather than in the kernel's.
+      socket.set_option(asio::socket_base::send_buffer_size(64 * 1024), ignored);
       const ConnId id = nextId_++;
       auto session = std::make_shared<Session>(*this, id, std::move(socket));
       sessions_.emplace(id, session);

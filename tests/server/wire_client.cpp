@@ -36,10 +36,14 @@ bool await(int fd, SSL* ssl, int rc, Clock::time_point until) {
 }  // namespace
 
 base::Result<std::unique_ptr<WireClient>> WireClient::Connect(uint16_t port,
-                                                              const std::string& caFile) {
+                                                              const std::string& caFile,
+                                                              int receiveBuffer) {
   client::InitTls();
   std::unique_ptr<WireClient> c(new WireClient());
   c->fd_ = client::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (receiveBuffer > 0) {
+    ::setsockopt(c->fd_.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
@@ -107,16 +111,36 @@ base::Status WireClient::fill(Clock::time_point until) {
   }
 }
 
+std::optional<std::string> WireClient::takeLine() {
+  while (auto line = test_support::TakeLine(buf_)) {
+    if (answerPings_ && *line == R"({"t":"ping","d":{}})") {
+      (void)Send(protocol::Pong{});
+      continue;
+    }
+    return line;
+  }
+  return std::nullopt;
+}
+
+bool WireClient::readAvailable() {
+  char chunk[16384];
+  for (;;) {
+    const int rc = SSL_read(ssl_.get(), chunk, sizeof chunk);
+    if (rc > 0) {
+      buf_.append(chunk, static_cast<size_t>(rc));
+      continue;
+    }
+    const int err = SSL_get_error(ssl_.get(), rc);
+    if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) return true;
+    ERR_clear_error();
+    return false;
+  }
+}
+
 base::Result<std::string> WireClient::NextLine(milliseconds wait) {
   const auto until = Clock::now() + wait;
   for (;;) {
-    while (auto line = test_support::TakeLine(buf_)) {
-      if (answerPings_ && *line == R"({"t":"ping","d":{}})") {
-        if (auto st = Send(protocol::Pong{}); !st) return st.error();
-        continue;
-      }
-      return *line;
-    }
+    if (auto line = takeLine()) return *line;
     if (auto st = fill(until); !st) return st.error();
   }
 }
@@ -139,8 +163,9 @@ bool WireClient::EndsWithin(milliseconds wait) {
 }
 
 base::Result<LoggedIn> RegisterAs(uint16_t port, const std::string& caFile, const std::string& name,
-                                  const std::string& password, bool registering) {
-  auto c = WireClient::Connect(port, caFile);
+                                  const std::string& password, bool registering,
+                                  int receiveBuffer) {
+  auto c = WireClient::Connect(port, caFile, receiveBuffer);
   if (!c) return c.error();
   LoggedIn in;
   in.client = std::move(*c);

@@ -30,8 +30,9 @@ struct Received {
 class WireClient {
  public:
   // Connects to 127.0.0.1:port and checks the certificate in caFile for 127.0.0.1.
-  static base::Result<std::unique_ptr<WireClient>> Connect(uint16_t port,
-                                                           const std::string& caFile);
+  // receiveBuffer > 0 sets the socket's receive buffer before connecting.
+  static base::Result<std::unique_ptr<WireClient>> Connect(uint16_t port, const std::string& caFile,
+                                                           int receiveBuffer = 0);
 
   base::Status SendRaw(std::string_view bytes);
   base::Status Send(const protocol::Message& msg, uint64_t seq = 0, int64_t hand = 0);
@@ -77,12 +78,23 @@ class WireClient {
   // the end are read and dropped).
   bool EndsWithin(milliseconds wait);
 
+  // Takes whatever has arrived, without waiting, and hands each whole line to
+  // onLine (pings are answered first). False once the connection has ended.
+  template <class F>
+  bool Drain(F&& onLine) {
+    const bool open = readAvailable();
+    while (auto line = takeLine()) onLine(std::string_view(*line));
+    return open;
+  }
+
   void set_answerPings(bool on) { answerPings_ = on; }
   int fd() const { return fd_.get(); }
   ~WireClient();
 
  private:
   WireClient() = default;
+  bool readAvailable();
+  std::optional<std::string> takeLine();  // the next line that is not a ping
   // Reads more bytes into buf_; false on end, error or time-out.
   base::Status fill(std::chrono::steady_clock::time_point until);
 
@@ -102,6 +114,6 @@ struct LoggedIn {
 };
 base::Result<LoggedIn> RegisterAs(uint16_t port, const std::string& caFile, const std::string& name,
                                   const std::string& password = "geheim123",
-                                  bool registering = true);
+                                  bool registering = true, int receiveBuffer = 0);
 
 }  // namespace server_test
