@@ -42,18 +42,19 @@ struct Style {
   double bluff;        // chance to bet or raise without the equity for it
   double slow_play;    // chance to only check or call a very strong hand
   double size;         // bet size as a share of the pot
+  double respect;      // equity taken off for each bet or raise faced in this round
 };
 
 Style StyleOf(BotStyle style) {
   switch (style) {
     case BotStyle::kTight:
-      return {0.06, 0.68, 0.03, 0.15, 0.75};
+      return {0.04, 0.68, 0.03, 0.15, 0.75, 0.08};
     case BotStyle::kLoose:
-      return {-0.02, 0.72, 0.05, 0.25, 0.6};
+      return {-0.02, 0.72, 0.05, 0.25, 0.6, 0.06};
     case BotStyle::kAggressive:
-      return {0.02, 0.6, 0.12, 0.1, 0.9};
+      return {0.01, 0.66, 0.07, 0.1, 0.8, 0.1};
     default:
-      return {0, 1, 0, 0, 0.5};
+      return {0, 1, 0, 0, 0.5, 0};
   }
 }
 
@@ -68,6 +69,7 @@ struct Situation {
   std::int64_t stack = 0, bet = 0, to_call = 0, pot = 0, current_bet = 0, min_raise = 0;
   bool may_raise = true;
   int opponents = 0;
+  int aggression = 0;  // bets and raises of others in this round
   bool in_position = false;
 };
 
@@ -91,6 +93,10 @@ Situation Read(const protocol::StateView& view, std::span<const HandAction> acti
     if (a.seat == view.You && StreetWord(a.street) == street && a.kind != "small_blind" &&
         a.kind != "big_blind") {
       s.may_raise = view.CurrentBet - a.to >= view.MinRaise;
+    }
+    if (a.seat != view.You && StreetWord(a.street) == street &&
+        (a.kind == "bet" || a.kind == "raise")) {
+      ++s.aggression;
     }
   }
   // In position: every other seat still able to act comes before the bot after the flop
@@ -163,6 +169,8 @@ protocol::Action BotDecide(const BotSettings& settings, const protocol::TableInf
                       : QuickEquity(hole, board, s.opponents);
 
   Style style = StyleOf(settings.style);
+  // Bets and raises make the others' hands stronger than random ones.
+  equity = std::max(0.0, equity - style.respect * s.aggression);
   double margin = style.call_margin;
   if (!s.in_position) margin += 0.03;
   std::int64_t big_blind = std::max<std::int64_t>(1, table.BigBlind);
