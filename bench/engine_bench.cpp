@@ -7,6 +7,7 @@
 #include "engine/card.h"
 #include "engine/eval.h"
 #include "engine/rng.h"
+#include "sim/run.h"
 
 namespace {
 
@@ -62,5 +63,28 @@ void BM_Evaluate7Enumerated(benchmark::State& state) {
   state.SetItemsProcessed(done);
 }
 BENCHMARK(BM_Evaluate7Enumerated);
+
+}  // namespace
+
+namespace {
+
+// Whole hands at a table of four bots (tight, loose, caller, random), as poker-sim plays
+// them: with the quick equity estimate (samples 0) or with Monte-Carlo equity.
+void BM_BotHands(benchmark::State& state) {
+  sim::Options options;
+  options.players = {engine::BotStyle::kTight, engine::BotStyle::kLoose, engine::BotStyle::kCaller,
+                     engine::BotStyle::kRandom};
+  options.samples = static_cast<int>(state.range(0));
+  options.hands = options.samples == 0 ? 2000 : 20;
+  std::int64_t hands = 0;
+  for (auto _ : state) {
+    base::Result<sim::Report> report = sim::Simulate(options);
+    if (!report) state.SkipWithError(report.error().text().c_str());
+    ++options.seed;
+    hands += options.hands;
+  }
+  state.SetItemsProcessed(hands);
+}
+BENCHMARK(BM_BotHands)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -88,14 +88,16 @@ Situation Read(const protocol::StateView& view, std::span<const HandAction> acti
     if (seat.Seat != view.You && seat.InHand && !seat.Folded) ++s.opponents;
   }
   // After acting in this round the bot may raise again only facing a full raise.
-  std::string street = view.Street;
+  Street street = Street::kPreflop;
+  for (Street word : {Street::kFlop, Street::kTurn, Street::kRiver}) {
+    if (StreetWord(word) == view.Street) street = word;
+  }
   for (const HandAction& a : actions) {
-    if (a.seat == view.You && StreetWord(a.street) == street && a.kind != "small_blind" &&
+    if (a.seat == view.You && a.street == street && a.kind != "small_blind" &&
         a.kind != "big_blind") {
       s.may_raise = view.CurrentBet - a.to >= view.MinRaise;
     }
-    if (a.seat != view.You && StreetWord(a.street) == street &&
-        (a.kind == "bet" || a.kind == "raise")) {
+    if (a.seat != view.You && a.street == street && (a.kind == "bet" || a.kind == "raise")) {
       ++s.aggression;
     }
   }

@@ -71,7 +71,9 @@ double QuickEquity(std::span<const Card> hole, std::span<const Card> board, int 
     static constexpr double kByCategory[] = {0.25, 0.5, 0.7, 0.8, 0.86, 0.88, 0.94, 0.98, 0.99, 1};
     heads_up = kByCategory[static_cast<int>(CategoryOf(Evaluate(std::span(cards.data(), n))))];
   }
-  return std::pow(heads_up, std::pow(opponents, 0.8));
+  // Against several opponents the hand must beat each: roughly a power of the heads-up share.
+  static constexpr double kExponent[] = {1, 1, 1.74, 2.41, 3.03, 3.62, 4.19, 4.74, 5.28, 5.80};
+  return std::pow(heads_up, kExponent[std::min(opponents, 9)]);
 }
 
 }  // namespace engine

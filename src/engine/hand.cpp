@@ -331,10 +331,12 @@ std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, std::strin
   std::int64_t to = std::min(amount, all);
   bool all_in = to == all;
   std::int64_t minimum = t.current_bet + t.min_raise;
-  std::string too_small = kind == "bet" ? "Der Mindesteinsatz beträgt " + Chips(minimum)
-                                        : "Der Mindest-Raise beträgt " + Chips(minimum);
+  auto too_small = [&] {
+    return kind == "bet" ? Refuse("bet_too_small", "Der Mindesteinsatz beträgt " + Chips(minimum))
+                         : Refuse("raise_too_small", "Der Mindest-Raise beträgt " + Chips(minimum));
+  };
   if (to <= t.current_bet) {
-    if (!all_in) return Refuse(kind == "bet" ? "bet_too_small" : "raise_too_small", too_small);
+    if (!all_in) return too_small();
     return Move{"call", s.stack, all};  // all-in for no more than the bet: a call
   }
   if (s.acted && t.current_bet - s.matched < t.min_raise) {
@@ -342,9 +344,7 @@ std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, std::strin
                   "Erhöhen geht nicht mehr – nur Callen oder Folden (es kam keine volle "
                   "Erhöhung nach deiner Aktion)");
   }
-  if (to < minimum && !all_in) {
-    return Refuse(kind == "bet" ? "bet_too_small" : "raise_too_small", too_small);
-  }
+  if (to < minimum && !all_in) return too_small();
   return Move{std::string(kind), to - s.bet, to};
 }
 

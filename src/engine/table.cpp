@@ -141,6 +141,7 @@ protocol::StateView View(const Table& table, int viewer) {
   view.Button = table.button;
   view.You = viewer;
   view.Seats.emplace();
+  view.Seats->reserve(table.seats.size());
   for (int i = 0; i < static_cast<int>(table.seats.size()); ++i) {
     const SeatState& s = table.seats[static_cast<size_t>(i)];
     protocol::SeatView seat;
