@@ -279,6 +279,34 @@ std::string Wrap(std::string_view styled, int width) {
   return ComposeStyled(out, SgrState{});
 }
 
+std::string Truncate(std::string_view styled, int width, std::string_view tail) {
+  if (Width(styled) <= width) return std::string(styled);
+  const int room = width - Width(tail);
+  std::string out;
+  out.reserve(styled.size() + tail.size());
+  int used = 0;
+  bool cut = false;
+  for (size_t i = 0; i < styled.size();) {
+    if (styled[i] == '\x1b') {
+      const size_t n = EscapeLength(styled.substr(i));
+      out.append(styled.substr(i, n));
+      i += n;
+      continue;
+    }
+    const Cluster c = NextCluster(styled.substr(i));
+    if (!cut && used + c.width > room) {
+      cut = true;
+      out.append(tail);
+    }
+    if (!cut) {
+      out.append(styled.substr(i, c.size));
+      used += c.width;
+    }
+    i += c.size;
+  }
+  return out;
+}
+
 std::string PadRight(std::string_view styled, int width) {
   std::string out(styled);
   const int w = Width(styled);

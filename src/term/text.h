@@ -83,6 +83,12 @@ struct Cluster {
 // characters (a lone joiner) takes none.
 Cluster NextCluster(std::string_view s);
 
+// One line of styled text cut to at most width cells: when it is wider, the
+// clusters that would reach past width less the tail's cells are left out
+// and the tail takes their place; escape sequences all stay, so styles stay
+// balanced.
+std::string Truncate(std::string_view styled, int width, std::string_view tail);
+
 // Grapheme clusters of plain UTF-8 text, as NextCluster cuts them.
 std::vector<std::string_view> Graphemes(std::string_view text);
 

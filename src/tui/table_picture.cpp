@@ -21,18 +21,17 @@ constexpr int kSideWidth = 18;
 constexpr int kFeltAreaWidth = 60;
 constexpr int kGap = 2;                               // blanks between neighbouring boxes
 constexpr std::string_view kEmptySeatBorder = "240";  // dark grey
-// Characters (grapheme clusters) of a name in a small box, counted after
-// control characters have been replaced.
-constexpr size_t kNameLength = 9;
+// Every box keeps the height it has with short plain names: each line is
+// cut to its box's text area, with "…" where something is left out.
+constexpr int kSmallText = 12;  // text area of a small seat box
+constexpr int kMineText = 28;   // of the own box
+constexpr int kFeltText = 26;   // of the felt
+// Cells of a name in a small box (cut without a mark).
+constexpr int kNameCells = 9;
+constexpr std::string_view kCut = "…";
+constexpr std::string_view kButtonMark = " Ⓓ";
 
-// The first n grapheme clusters of text.
-std::string firstClusters(std::string_view text, size_t n) {
-  auto clusters = term::Graphemes(text);
-  if (clusters.size() <= n) return std::string(text);
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += clusters[i];
-  return out;
-}
+std::string fit(std::string_view text, int cells) { return term::Truncate(text, cells, kCut); }
 
 bool inPlay(const StateView& state, const SeatView& seat) { return seat.InHand && handLive(state); }
 
@@ -41,10 +40,10 @@ bool broke(const StateView& state, const SeatView& seat) {
 }
 
 std::string nameLine(const StateView& state, const SeatView& seat, int64_t number) {
-  std::string line = firstClusters(safeText(seat.Name), kNameLength);
-  if (number == state.Button) line += " Ⓓ";
+  std::string line = term::Truncate(safeText(seat.Name), kNameCells, "");
+  if (number == state.Button) line += kButtonMark;
   if (seat.Away) line += " abw.";
-  return line;
+  return fit(line, kSmallText);
 }
 
 std::string chips(const SeatView& seat) {
@@ -54,7 +53,7 @@ std::string chips(const SeatView& seat) {
 }
 
 std::string stackLine(const StateView& state, const SeatView& seat) {
-  return broke(state, seat) ? "pleite" : chips(seat);
+  return broke(state, seat) ? "pleite" : fit(chips(seat), kSmallText);
 }
 
 std::string cardsText(const StateView& state, const SeatView& seat) {
@@ -68,15 +67,15 @@ std::string cardsText(const StateView& state, const SeatView& seat) {
     line = "▨▨ ▨▨";
   }
   if (seat.Bet > 0) line = padRight(line, 6) + " → " + formatChips(seat.Bet);
-  return line;
+  return fit(line, kSmallText);
 }
 
 // A box with only the seat number and a word, for a free seat ("frei") and
 // for a seat number the snapshot does not list ("–").
 std::string numberBox(int64_t seat, bool highlight, std::string_view word) {
   auto box = seatBoxStyle.BorderForeground(std::string(highlight ? colorAccent : kEmptySeatBorder));
-  return box.Render(
-      faintStyle.Render("\n" + std::to_string(seat) + " · " + std::string(word) + "\n"));
+  return box.Render(faintStyle.Render(
+      "\n" + fit(std::to_string(seat) + " · " + std::string(word), kSmallText) + "\n"));
 }
 
 // A framed box cut into its lines. Every line of a box is equally wide and
@@ -293,16 +292,26 @@ std::string seatMine(const StateView& state) {
   if (s == nullptr)
     return box.Render("\n" + faintStyle.Render("     – nicht in der Hand –") + "\n");
 
-  std::string name = greenStyle.Render(safeText(s->Name));
-  if (state.You == state.Button) name += " Ⓓ";
+  const std::string_view mark = state.You == state.Button ? kButtonMark : std::string_view();
+  std::string plainName = safeText(s->Name);
   std::string money = chips(*s);
   if (s->Bet > 0) money += "  → " + formatChips(s->Bet);
-  std::string first = padRight(name, 28 - term::Width(money)) + money;
+  // The whole name when it leaves room for the chips; otherwise the chips
+  // keep all but room for ten cells of the name and a blank, and the name
+  // is cut to what is left.
+  const int markCells = term::Width(mark);
+  const int nameCells = term::Width(plainName) + markCells;
+  if (nameCells + term::Width(money) > kMineText) {
+    money = fit(money, kMineText - std::min(nameCells, 10) - 1);
+    plainName = fit(plainName, kMineText - term::Width(money) - 1 - markCells);
+  }
+  const std::string name = greenStyle.Render(plainName) + std::string(mark);
+  std::string first = padRight(name, kMineText - term::Width(money)) + money;
 
   std::string second;
   auto cards = protocol::Items(s->Cards);
   if (!cards.empty()) {
-    second = "     " + bigCards(cards);
+    second = fit("     " + bigCards(cards), kMineText);
   } else if (s->Folded) {
     second = faintStyle.Render("     gefoldet");
   } else if (inPlay(state, *s)) {
@@ -315,15 +324,16 @@ std::string seatMine(const StateView& state) {
 
 std::string felt(const StateView& state) {
   std::string_view label = streetLabel(state.Street);
-  std::string board = bigCards(protocol::Items(state.Board));
+  std::string board = fit(bigCards(protocol::Items(state.Board)), kFeltText);
   if (board.empty()) {
     board = faintStyle.Render(state.Street == "waiting" ? "Warte auf Spieler" : "· · · · ·");
   }
   std::string header;
   if (state.HandID != 0) {
-    header = faintStyle.Render("Hand " + std::to_string(state.HandID) + " · " + std::string(label));
+    header = faintStyle.Render(
+        fit("Hand " + std::to_string(state.HandID) + " · " + std::string(label), kFeltText));
   }
-  std::string pot = boldStyle.Render("Pot " + formatChips(state.Pot));
+  std::string pot = boldStyle.Render(fit("Pot " + formatChips(state.Pot), kFeltText));
   return feltBoxStyle.Render(header + "\n\n" + board + "\n\n" + pot);
 }
 

@@ -1,8 +1,9 @@
 // The table picture: a ring of seat boxes around the felt, turned so that one
 // chosen seat, the anchor, sits at the bottom centre. Everything is drawn from
 // one snapshot; nothing is kept between frames. Names and card codes from the
-// snapshot are drawn through safeText, so no text of the server can change
-// the size of a box or reach the terminal as an escape sequence.
+// snapshot are drawn through safeText, so no text of the server can reach the
+// terminal as an escape sequence, and every line of a box is cut to the box
+// ("…" where something is left out), so no text can change a box's size.
 //
 // A snapshot may break what the picture expects. Seats outside the snapshot's
 // list are never read: a seat number that is not in the list (an anchor past

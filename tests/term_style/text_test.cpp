@@ -142,6 +142,29 @@ TEST(Wrap, CarriesStylesOverBreaks) {
   EXPECT_EQ(Wrap("ab \x1b[31mcd\x1b[0m ef", 2), "ab\n\x1b[31mcd\x1b[0m\nef");
 }
 
+TEST(Truncate, CutsByCellsAndKeepsTheEscapes) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"abcdef", 6, "abcdef"},                                       // fits: unchanged
+      {"abcdefg", 6, "abcde\xE2\x80\xA6"},                           // the tail takes the last cell
+      {"\xE6\xBC\xA2\xE5\xAD\x97x", 4, "\xE6\xBC\xA2\xE2\x80\xA6"},  // no half of a wide one
+      {"\x1b[1mabc\x1b[0mdef", 4, "\x1b[1mabc\x1b[0m\xE2\x80\xA6"},  // escapes after the cut stay
+      {"e\xCC\x81"
+       "bcd",
+       3,
+       "e\xCC\x81"
+       "b\xE2\x80\xA6"},  // clusters whole
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(Truncate(c.text, c.width, "\xE2\x80\xA6"), c.want);
+  }
+}
+
 TEST(PadRight, PadsTheLastLineToTheWidestVisibleWidth) {
   EXPECT_EQ(PadRight("abc", 5), "abc  ");
   EXPECT_EQ(PadRight("abcdefg", 5), "abcdefg");

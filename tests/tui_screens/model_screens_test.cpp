@@ -61,6 +61,51 @@ TEST(ModelScreens, TableScreenCountsDownFromTheModelsClock) {
   EXPECT_EQ(plainLines(footer(f.m))[0], " Du bist am Zug" + std::string(75, ' ') + "[  0s ]");
 }
 
+// Whatever the seats hold, the table screen is as tall as with short plain
+// names and the footer stays on the smallest screen.
+TEST(ModelScreens, FullSeatsKeepTheFooterOnTheScreen) {
+  const auto table = [](bool plain) {
+    auto s = std::make_shared<StateView>();
+    s->HandID = 5;
+    s->Street = "flop";
+    s->ToAct = 0;
+    s->You = 0;
+    std::vector<SeatView> seats;
+    for (int i = 0; i < 10; ++i) {
+      SeatView seat = player(plain   ? "Bob"
+                             : i % 2 ? "Maximilian-der-Lange"
+                                     : "漢字漢字漢字漢字",
+                             100);
+      seat.InHand = true;
+      if (!plain) {
+        seat.Stack = 1000000000000000;
+        seat.Bet = 1000000000000000;
+        seat.AllIn = true;
+        seat.Away = i % 3 == 0;
+        seat.Cards = std::vector<std::string>{"Xyzzy-" + std::string(40, 'k'), "Ah"};
+      }
+      seats.push_back(seat);
+    }
+    s->Seats = seats;
+    s->Button = 3;
+    s->Board = std::vector<std::string>{std::string(60, 'b')};
+    return s;
+  };
+  Fixture f;
+  f.m.screen = screenTable;
+  f.m.welcome.Name = "Maria";
+  f.m.myTurn = true;
+  f.m.deadline = f.clock + 20s;
+  f.m.log = {"l1"};
+  f.m.state = table(true);
+  const size_t plainHeight = plainLines(f.m.View().content).size();
+  f.m.state = table(false);
+  const auto lines = plainLines(f.m.View().content);
+  EXPECT_EQ(lines.size(), plainHeight);
+  ASSERT_LE(lines.size(), static_cast<size_t>(kMinHeight));
+  EXPECT_EQ(lines[lines.size() - 3], " Du bist am Zug" + std::string(75, ' ') + "[ 20s ]");
+}
+
 TEST(ModelScreens, WaitingForNamesTheSeatToAct) {
   Fixture f;
   f.m.screen = screenTable;

@@ -2,6 +2,7 @@
 // felt, compared as plain text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,113 @@ TEST(SeatSmall, ShowsNameStackCardsAndBet) {
   }
 }
 
+// Boxes keep the height they have with short plain names: names are cut by
+// cells, and whatever still does not fit a line is cut with "…".
+TEST(SeatSmall, LongTextsAreCutToTheBox) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int64_t stack;
+    int64_t bet;
+    std::vector<std::string> cards;
+    bool away;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"nine letters, the button and away", "Maximilian", 9800, 0, {}, true, R"(
+╭──────────────╮
+│ Maximilia Ⓓ… │
+│ 9.800        │
+│ ▨▨ ▨▨        │
+╰──────────────╯)"},
+      {"wide characters counted by their cells", "漢字漢字漢字", 9800, 0, {}, false, R"(
+╭──────────────╮
+│ 漢字漢字 Ⓓ   │
+│ 9.800        │
+│ ▨▨ ▨▨        │
+╰──────────────╯)"},
+      {"a stack of a trillion", "Bob", 1000000000000, 0, {}, false, R"(
+╭──────────────╮
+│ Bob Ⓓ        │
+│ 1.000.000.0… │
+│ ▨▨ ▨▨        │
+╰──────────────╯)"},
+      {"a bet of a trillion", "Bob", 9800, 1000000000000, {}, false, R"(
+╭──────────────╮
+│ Bob Ⓓ        │
+│ 9.800        │
+│ ▨▨ ▨▨  → 1.… │
+╰──────────────╯)"},
+      {"card texts of any length", "Bob", 9800, 0, {"Xyzzy-long-card", "Ah"}, false, R"(
+╭──────────────╮
+│ Bob Ⓓ        │
+│ 9.800        │
+│ Xyzzy-long-… │
+╰──────────────╯)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SeatView seat = player(c.name, c.stack);
+    seat.InHand = true;
+    seat.Bet = c.bet;
+    seat.Cards = c.cards;
+    seat.Away = c.away;
+    StateView s;
+    s.Street = "flop";
+    s.HandID = 4;
+    s.Button = 1;
+    s.Seats = std::vector<SeatView>{player("Null", 1), seat};
+    EXPECT_EQ(plainLines(seatSmall(s, 1, false)), expectedLines(c.want));
+  }
+  StateView s;
+  EXPECT_EQ(plainLines(seatSmall(s, INT64_MIN, false))[2], "│ -9223372036… │");
+}
+
+TEST(SeatMine, LongTextsAreCutToTheBox) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int64_t stack;
+    int64_t bet;
+    std::vector<std::string> cards;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"a name too long for the chips", "Abcdefghijklmnopqrstuvwxyz", 4900, 0, {}, R"(
+┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓
+┃ Abcdefghijklmnopqrs… Ⓓ 4.900 ┃
+┃      ▨▨  ▨▨                  ┃
+┃                              ┃
+┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛)"},
+      {"stack and bet of a trillion", "Maria", 1000000000000, 1000000000000, {}, R"(
+┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓
+┃ Maria Ⓓ 1.000.000.000.000  … ┃
+┃      ▨▨  ▨▨                  ┃
+┃                              ┃
+┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛)"},
+      {"card texts of any length", "Maria", 4900, 0, {"Xyzzy-long-card-text", "Ah"}, R"(
+┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓
+┃ Maria Ⓓ                4.900 ┃
+┃      Xyzzy-long-card-text  … ┃
+┃                              ┃
+┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SeatView seat = player(c.name, c.stack);
+    seat.InHand = true;
+    seat.Bet = c.bet;
+    seat.Cards = c.cards;
+    StateView s;
+    s.Street = "flop";
+    s.HandID = 9;
+    s.You = 1;
+    s.Button = 1;
+    s.Seats = std::vector<SeatView>{player("Bob", 1), seat};
+    EXPECT_EQ(plainLines(seatMine(s)), expectedLines(c.want));
+  }
+}
+
 TEST(SeatMine, ShowsNameChipsAndTheOwnHand) {
   struct Case {
     const char* what;
@@ -360,6 +468,22 @@ TEST(Felt, ShowsHandStreetBoardAndPot) {
     s.Pot = c.pot;
     EXPECT_EQ(plainLines(felt(s)), expectedLines(c.want));
   }
+}
+
+TEST(Felt, LongTextsAreCutToTheBox) {
+  StateView s;
+  s.HandID = INT64_MAX;
+  s.Street = "preflop";
+  s.Board = std::vector<std::string>{"Xyzzy-long-card-text", "Ah", "Kd"};
+  s.Pot = 1000000000000000000;
+  EXPECT_EQ(plainLines(felt(s)), expectedLines(R"(
+╭────────────────────────────╮
+│ Hand 9223372036854775807 … │
+│                            │
+│ Xyzzy-long-card-text   A♥… │
+│                            │
+│ Pot 1.000.000.000.000.000… │
+╰────────────────────────────╯)"));
 }
 
 TEST(StreetLabel, NamesEveryStreet) {
