@@ -4,7 +4,6 @@
 
 #include "tui/login_view.h"
 #include "tui/model.h"
-#include "tui/screens.h"
 #include "tui/seats_view.h"
 #include "tui/splash.h"
 #include "tui/table_view.h"
@@ -45,8 +44,19 @@ std::string Model::viewSeats() const {
 }
 
 std::string Model::viewTable() const {
-  const TableTexts texts = tableTexts(*this);
-  return tableScreen(tableScreenOf(*this, texts));
+  const std::string line = amountMode ? amountLine() : std::string();
+  const std::string toAct = state && !myTurn ? seatName(state->ToAct) : std::string();
+  const std::string notice = noticeLine();
+  return tableScreen({.name = welcome.Name,
+                      .balance = balance,
+                      .state = state.get(),
+                      .log = log,
+                      .myTurn = myTurn,
+                      .remaining = myTurn ? remaining() : 0,
+                      .amountMode = amountMode,
+                      .amountLine = line,
+                      .toActName = toAct,
+                      .notice = notice});
 }
 
 term::View Model::View() const {

@@ -2,14 +2,13 @@
 // clock fills the turn clock, its notices keep their colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tui/model.h"
-#include "tui/screens.h"
-#include "tui/table_picture.h"
 #include "tui_screens/screen_text.h"
 
 namespace tui {
@@ -24,6 +23,16 @@ struct Fixture {
   Model m = Model::Initial(
       {}, [this] { return clock; }, "maria");
 };
+
+// The footer as the table screen shows it: the lines after the rule.
+std::vector<std::string> footerLines(const Model& m) {
+  std::vector<std::string> lines = plainLines(m.View().content);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const auto rule = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.starts_with(" ───"); });
+  return rule == lines.end() ? std::vector<std::string>{}
+                             : std::vector<std::string>(rule + 1, lines.end());
+}
 
 std::shared_ptr<const StateView> fourSeats(const char* street, int64_t toAct) {
   auto s = std::make_shared<StateView>();
@@ -58,7 +67,7 @@ TEST(ModelScreens, TableScreenCountsDownFromTheModelsClock) {
             " (F)old   (C)all 100   (R)aise   (A)ll-In   (L) Aufstehen   (Q) Beenden");
 
   f.clock += 20s;  // past the deadline: the clock stays at 0
-  EXPECT_EQ(plainLines(footer(f.m))[0], " Du bist am Zug" + std::string(75, ' ') + "[  0s ]");
+  EXPECT_EQ(footerLines(f.m)[0], " Du bist am Zug" + std::string(75, ' ') + "[  0s ]");
 }
 
 // Whatever the seats hold, the table screen is as tall as with short plain
@@ -110,9 +119,9 @@ TEST(ModelScreens, WaitingForNamesTheSeatToAct) {
   Fixture f;
   f.m.screen = screenTable;
   f.m.state = fourSeats("turn", 3);
-  EXPECT_EQ(plainLines(footer(f.m))[0], " Warte auf Dora …");
+  EXPECT_EQ(footerLines(f.m)[0], " Warte auf Dora …");
   f.m.state = fourSeats("turn", 2);
-  EXPECT_EQ(plainLines(footer(f.m))[0], " Warte auf Platz 2 …");
+  EXPECT_EQ(footerLines(f.m)[0], " Warte auf Platz 2 …");
 }
 
 TEST(ModelScreens, AmountEntryTakesTheFooter) {
@@ -123,7 +132,7 @@ TEST(ModelScreens, AmountEntryTakesTheFooter) {
   f.m.myTurn = true;
   f.m.deadline = f.clock + 10s;
   f.m.openAmount(kRaise, 200);
-  auto lines = plainLines(footer(f.m));
+  auto lines = footerLines(f.m);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], plainLines(" " + f.m.amountLine())[0]);
 }
@@ -154,16 +163,6 @@ TEST(ModelScreens, SeatScreenTurnsTheTableToTheCursor) {
   ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[13], std::string(31, ' ') + "│ Dora         │  │              │");
   EXPECT_EQ(lines[14], std::string(31, ' ') + "│ 300          │  │ 2 · frei     │");
-  EXPECT_EQ(tableView(f.m, 2, false, 2), tableView(*f.m.state, 2, false, 2));
-}
-
-TEST(ModelScreens, DrawingWithoutSnapshotGivesNothing) {
-  Fixture f;
-  EXPECT_EQ(tableView(f.m, 0, true, 0), "");
-  EXPECT_EQ(seatSmall(f.m, 0, false), "");
-  EXPECT_EQ(seatMine(f.m), "");
-  EXPECT_EQ(felt(f.m), "");
-  EXPECT_EQ(logLine(f.m, 4), "");
 }
 
 }  // namespace
