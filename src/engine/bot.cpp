@@ -120,6 +120,7 @@ double Chance(Rng& rng) { return Uniform(rng, 1000000) / 1e6; }
 // Bet or raise to about `share` of the pot, at least the minimum, at most all-in.
 protocol::Action Aggress(const Situation& s, double share) {
   std::int64_t all = s.stack + s.bet;
+  if (all <= s.current_bet) return Make("call");  // all it has does not even cover the bet
   if (s.current_bet == 0) {
     std::int64_t amount =
         std::max<std::int64_t>(s.min_raise, static_cast<std::int64_t>(share * s.pot));

@@ -24,7 +24,7 @@ std::string Usage() {
          "  -players L   Bots, mit Komma getrennt: tight, loose, aggressive, caller, random\n"
          "               (2 bis 10; Vorgabe tight,loose,caller,random)\n"
          "  -samples N   Monte-Carlo-Stichproben je Entscheidung, 0 = Schnellschätzung "
-         "(Vorgabe 0)\n"
+         "(Vorgabe 2000)\n"
          "  -chaos P     Wahrscheinlichkeit für Zeitüberschreitungen und Aufstehen (Vorgabe "
          "0.001)\n"
          "  -h           diese Hilfe\n";

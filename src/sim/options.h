@@ -14,8 +14,8 @@ struct Options {
   std::int64_t hands = 100000;
   std::uint64_t seed = 1;
   std::vector<engine::BotStyle> players;
-  int samples = 0;       // Monte-Carlo samples per decision; 0: the quick estimate
-  double chaos = 0.001;  // chance per decision of a time-out, per hand of a stand-up
+  int samples = engine::BotSettings{}.samples;  // Monte-Carlo samples a decision; 0: quick
+  double chaos = 0.001;  // chance at each decision of a stand-up, and of a time-out
   bool help = false;
 };
 
