@@ -1,7 +1,8 @@
 // One live connection to the game server: a reader thread that splits the
 // stream into lines, decodes them, answers "ping" by itself and queues the
-// rest in a bounded inbox; synchronous sends under a write lock; and one end,
-// recorded with its first error.
+// rest in a bounded inbox; a writer thread that writes the lines queued by
+// Send from a bounded outbox, so that no sender ever waits on the network;
+// and one end, recorded with its first error.
 #pragma once
 
 #include <atomic>
@@ -30,11 +31,16 @@ struct Incoming {
 };
 
 inline constexpr size_t kInboxCapacity = 256;
+// Bytes of lines that may wait to be written; a Send past this ends the connection.
+inline constexpr size_t kOutboxCapacity = 65536;
+// A peer that takes no byte for this long ends the connection.
+inline constexpr std::chrono::milliseconds kWriteStall{10000};
 inline constexpr size_t kMaxLineBytes = 65536;  // buffer limit: a line holds at most 65,535 bytes
 
 // Error texts fixed by the protocol.
 inline constexpr std::string_view kEofText = "EOF";
 inline constexpr std::string_view kClosedText = "verbindung ist beendet";
+inline constexpr std::string_view kOutboxFullText = "send buffer full";
 
 // The bounded first-in-first-out queue between the reader and the model.
 class Inbox {
@@ -61,10 +67,17 @@ class Inbox {
   bool closed_ = false;
 };
 
+// Limits of the way out; tests shorten them.
+struct ConnLimits {
+  size_t outboxBytes = kOutboxCapacity;
+  std::chrono::milliseconds writeStall = kWriteStall;
+};
+
 class Conn : public std::enable_shared_from_this<Conn> {
  public:
-  // Makes a connection around a connected stream and starts its reader.
-  static std::shared_ptr<Conn> Wrap(std::unique_ptr<Stream> stream);
+  // Makes a connection around a connected stream and starts its reader and
+  // its writer.
+  static std::shared_ptr<Conn> Wrap(std::unique_ptr<Stream> stream, ConnLimits limits = {});
 
   Conn(const Conn&) = delete;
   Conn& operator=(const Conn&) = delete;
@@ -73,7 +86,10 @@ class Conn : public std::enable_shared_from_this<Conn> {
   // The receiving side of the inbox.
   Inbox& Messages() { return inbox_; }
 
-  // Writes one line; the recorded error after the end.
+  // Queues one line for the writer and returns at once; never waits on the
+  // network. The recorded error after the end. A line that does not fit into
+  // the outbox ends the connection with "send buffer full"; a failed write
+  // ends it later with the write's error, which the end of the inbox reports.
   base::Status Send(uint64_t seq, int64_t hand, const protocol::Message& message);
 
   // The first error that ended the connection; nothing while it is open.
@@ -85,14 +101,22 @@ class Conn : public std::enable_shared_from_this<Conn> {
   bool Done() const { return done_.load(std::memory_order_acquire); }
 
  private:
-  explicit Conn(std::unique_ptr<Stream> stream);
+  Conn(std::unique_ptr<Stream> stream, ConnLimits limits);
   void fail(base::Error error);
   void readLoop();
+  void writeLoop();
+  // Waits (at most the write stall) until the writer has written every queued
+  // line, or the connection has ended.
+  void awaitOutbox();
 
   std::unique_ptr<Stream> conn_;
+  const ConnLimits limits_;
   Inbox inbox_{kInboxCapacity};
   std::atomic<bool> done_{false};
-  std::mutex wmu_;
+  std::mutex omu_;  // guards the outbox; never held while writing
+  std::condition_variable outboxChanged_;
+  std::deque<std::string> outbox_;
+  size_t outboxBytes_ = 0;  // of the lines queued and the one being written
   std::once_flag once_;
   mutable std::mutex mu_;
   std::optional<base::Error> err_;

@@ -1,9 +1,11 @@
 // A stream over a connected, blocking socket.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <system_error>
 
@@ -38,16 +40,24 @@ class SocketStreamImpl final : public Stream {
     }
   }
 
-  base::Status Write(std::string_view bytes) override {
+  // Sends without blocking and waits for room in poll, so that a peer that
+  // stops reading is noticed after `stall`.
+  base::Status Write(std::string_view bytes, std::chrono::milliseconds stall) override {
+    const int timeout = static_cast<int>(std::min<int64_t>(stall.count(), INT_MAX));
     while (!bytes.empty()) {
       if (shut_.load()) return shutError("write");
-      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (shut_.load()) return shutError("write");
-        return ioError("write", errno);
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+        continue;
       }
-      bytes.remove_prefix(static_cast<size_t>(n));
+      if (errno == EINTR) continue;
+      if (shut_.load()) return shutError("write");
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return ioError("write", errno);
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, timeout);
+      if (ready == 0) return WriteStalled();
+      if (ready < 0 && errno != EINTR) return ioError("poll", errno);
     }
     return {};
   }
@@ -63,6 +73,8 @@ class SocketStreamImpl final : public Stream {
 };
 
 }  // namespace
+
+base::Error WriteStalled() { return base::Error(base::ErrorCode::kTimeout, "write: i/o timeout"); }
 
 std::unique_ptr<Stream> SocketStream(int fd) { return std::make_unique<SocketStreamImpl>(fd); }
 

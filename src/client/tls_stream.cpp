@@ -14,6 +14,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +32,9 @@ namespace {
 // A sender that needs incoming data polls no longer than this before it asks
 // the session again, in case the reader took that data off the socket.
 constexpr int kWriterRecheckMs = 50;
+
+// The longest single wait of a writer (poll takes an int of milliseconds).
+constexpr std::chrono::steady_clock::duration kMaxWait = std::chrono::hours(24);
 
 base::Error ioError(std::string_view what, int sys) {
   return base::Error(base::ErrorCode::kIo,
@@ -78,9 +82,15 @@ class TlsStream final : public Stream {
     }
   }
 
-  base::Status Write(std::string_view bytes) override {
+  base::Status Write(std::string_view bytes, std::chrono::milliseconds stall) override {
+    using std::chrono::steady_clock;
+    auto stallAt = steady_clock::now() + stall;
     while (!bytes.empty()) {
       if (shut_.load()) return closedError("write");
+      const auto now = steady_clock::now();
+      if (now >= stallAt) return WriteStalled();
+      const int left = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(std::min(stallAt - now, kMaxWait)).count());
       size_t put = 0;
       const CallResult r =
           call([&] { return SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &put); },
@@ -89,13 +99,14 @@ class TlsStream final : public Stream {
       switch (r.code) {
         case SSL_ERROR_NONE:
           bytes.remove_prefix(put);
+          stallAt = steady_clock::now() + stall;
           continue;
         case SSL_ERROR_WANT_WRITE:
-          if (auto s = wait(POLLOUT, false, -1); !s) return s.error();
+          if (auto s = wait(POLLOUT, false, left); !s) return s.error();
           continue;
         case SSL_ERROR_WANT_READ:
           kick();
-          if (auto s = wait(POLLIN, false, kWriterRecheckMs); !s) return s.error();
+          if (auto s = wait(POLLIN, false, std::min(left, kWriterRecheckMs)); !s) return s.error();
           continue;
         default:
           return failure("write", r);

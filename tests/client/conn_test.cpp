@@ -50,10 +50,10 @@ struct Pair {
   std::shared_ptr<Conn> conn;
   std::unique_ptr<Peer> peer;
 
-  Pair() {
+  explicit Pair(ConnLimits limits = {}) {
     int fds[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    conn = Conn::Wrap(SocketStream(fds[0]));
+    conn = Conn::Wrap(SocketStream(fds[0]), limits);
     peer = std::make_unique<Peer>(fds[1]);
   }
   ~Pair() { client_test::CloseAndWaitUntilGone(conn); }
@@ -207,7 +207,7 @@ TEST(Conn, BackPressureAtTheInboxCapacity) {
 
 // Pongs from the reader and lines from a sender never interleave.
 TEST(Conn, LinesFromBothWritersStayWhole) {
-  Pair p;
+  Pair p({.outboxBytes = size_t{1} << 30});  // the sender runs far ahead of the peer
   constexpr int kRounds = 300;
   protocol::Login login;
   login.Name = std::string(20000, 'n');
@@ -235,12 +235,63 @@ TEST(Conn, LinesFromBothWritersStayWhole) {
   EXPECT_EQ(logins, kRounds);
 }
 
+// A peer that never reads: neither the reader's answers to a flood of pings
+// nor a sender ever wait for it. The connection ends, with the outbox full or
+// once the peer has taken nothing for the write stall, and the inbox closes.
+TEST(Conn, APeerThatNeverReadsEndsTheConnection) {
+  struct Case {
+    const char* name;
+    bool pings;  // the peer floods pings (else the test sends lines)
+    ConnLimits limits;
+    base::ErrorCode code;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"pings, outbox full", true, {}, base::ErrorCode::kIo, "send buffer full"},
+      {"sends, outbox full", false, {}, base::ErrorCode::kIo, "send buffer full"},
+      {"sends, stalled",
+       false,
+       {size_t{1} << 40, 200ms},
+       base::ErrorCode::kTimeout,
+       "write: i/o timeout"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Pair p(c.limits);
+    std::thread pinger;
+    if (c.pings) {
+      pinger = std::thread([&] {
+        while (p.peer->Write(kPing)) {
+        }
+      });
+    }
+    // Sends return at once until the end; then they report it. Long lines
+    // fill the socket's buffer quickly.
+    const protocol::Login login{.Name = std::string(8000, 'n'), .Password = "pw"};
+    auto sent = std::async(std::launch::async, [&] {
+      while (!p.conn->Done()) {
+        if (!c.pings) (void)p.conn->Send(0, 0, login);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    ASSERT_EQ(sent.wait_for(20s), std::future_status::ready) << "a send waited on the peer";
+    EXPECT_FALSE(p.conn->Messages().Take());
+    ASSERT_TRUE(p.conn->Err());
+    EXPECT_EQ(p.conn->Err()->code(), c.code) << p.conn->Err()->text();
+    EXPECT_EQ(p.conn->Err()->text(), c.text);
+    const base::Status after = p.conn->Send(0, 0, protocol::Leave{});
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error().text(), c.text);
+    if (pinger.joinable()) pinger.join();  // the shut socket ends its writes
+  }
+}
+
 TEST(SocketStream, WriteToAClosedPeerFailsWithoutSigpipe) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
   auto stream = SocketStream(fds[0]);
   ::close(fds[1]);
-  const base::Status written = stream->Write("hello\n");
+  const base::Status written = stream->Write("hello\n", 10s);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code(), base::ErrorCode::kIo);
 }

@@ -29,7 +29,7 @@ class ChunkStream final : public Stream {
     if (chunk.empty()) ++next_;
     return n;
   }
-  base::Status Write(std::string_view) override { return {}; }
+  base::Status Write(std::string_view, std::chrono::milliseconds) override { return {}; }
   void Shutdown() override {}
 
  private:

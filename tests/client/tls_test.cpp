@@ -274,6 +274,62 @@ TEST_F(Tls, SendWhileTheInboxIsFull) {
   conn.Close();
 }
 
+// A server that completes the handshake and then never reads: neither the
+// answers to its flood of pings nor the lines of a sender wait for it; the
+// connection ends with the outbox full or once the server has taken nothing
+// for the write stall.
+TEST_F(Tls, AServerThatNeverReadsEndsTheConnection) {
+  struct Case {
+    const char* name;
+    bool pings;  // the server floods pings (else the test sends lines)
+    ConnLimits limits;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"pings", true, {}, "send buffer full"},
+      {"sends", false, {}, "send buffer full"},
+      {"sends, stalled", false, {size_t{1} << 40, 300ms}, "write: i/o timeout"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TlsServer server(*trusted_);
+    auto accepted = std::async(std::launch::async, [&] { return server.Accept(); });
+    const TlsSettings tls = settingsFor("localhost");
+    auto ctx = NewTlsContext(tls);
+    ASSERT_TRUE(ctx) << ctx.error().text();
+    const std::string port = server.Addr().substr(server.Addr().rfind(':') + 1);
+    auto fd = ConnectTcp(HostPort{"127.0.0.1", port}, server.Addr(), Clock::now() + 10s);
+    ASSERT_TRUE(fd) << fd.error().text();
+    auto stream = TlsHandshake(ctx->get(), std::move(*fd), tls, Clock::now() + 10s);
+    ASSERT_TRUE(stream) << stream.error().text();
+    std::shared_ptr<Conn> conn = Conn::Wrap(std::move(*stream), c.limits);
+    std::unique_ptr<TlsPeer> peer = accepted.get();
+    ASSERT_TRUE(peer);
+
+    std::thread pinger;
+    if (c.pings) {
+      pinger = std::thread([&] {
+        while (peer->Write(kPing)) {
+        }
+      });
+    }
+    // Long lines fill the socket's buffers quickly.
+    const protocol::Login login{.Name = std::string(8000, 'n'), .Password = "pw"};
+    auto sent = std::async(std::launch::async, [&] {
+      while (!conn->Done()) {
+        if (!c.pings) (void)conn->Send(0, 0, login);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    ASSERT_EQ(sent.wait_for(30s), std::future_status::ready) << "a send waited on the server";
+    EXPECT_FALSE(conn->Messages().Take());
+    ASSERT_TRUE(conn->Err());
+    EXPECT_EQ(conn->Err()->text(), c.text);
+    client_test::CloseAndWaitUntilGone(conn);  // the socket closes: the server's writes fail
+    if (pinger.joinable()) pinger.join();
+  }
+}
+
 TEST_F(Tls, WriteAfterAResetFailsWithoutSigpipe) {
   TlsServer server(*trusted_);
   auto accepted = std::async(std::launch::async, [&] { return server.Accept(); });
@@ -294,7 +350,7 @@ TEST_F(Tls, WriteAfterAResetFailsWithoutSigpipe) {
   const std::string chunk(16384, 'x');
   int failures = 0;
   for (int i = 0; i < 1000 && failures < 3; ++i) {
-    const base::Status written = (*stream)->Write(chunk);
+    const base::Status written = (*stream)->Write(chunk, 10s);
     if (written) continue;
     ++failures;
     EXPECT_EQ(written.error().code(), base::ErrorCode::kIo) << written.error().text();
