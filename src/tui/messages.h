@@ -37,7 +37,13 @@ struct tickMsg {
   term::Clock::time_point at;
 };
 
-using Msg = std::variant<splashDoneMsg, connectedMsg, incomingMsg, disconnectedMsg, tickMsg>;
+// The notice set to vanish at `until` has had its time.
+struct noticeDoneMsg {
+  term::Clock::time_point until;
+};
+
+using Msg =
+    std::variant<splashDoneMsg, connectedMsg, incomingMsg, disconnectedMsg, tickMsg, noticeDoneMsg>;
 using Cmd = term::Cmd<Msg>;
 
 }  // namespace tui

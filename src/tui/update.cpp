@@ -52,6 +52,12 @@ std::pair<Model, Cmd> onOwn(const Model& model, const Msg& msg) {
           return {model.onDisconnected(ev.err), {}};
         } else if constexpr (std::is_same_v<T, connectedMsg>) {
           return model.onConnected(ev.conn, ev.err);
+        } else if constexpr (std::is_same_v<T, noticeDoneMsg>) {
+          // Only the timer of the notice shown clears it.
+          if (model.notice.empty() || ev.until != model.noticeUntil) return {model, {}};
+          Model m = model;
+          m.notice.clear();
+          return {m, {}};
         } else if constexpr (std::is_same_v<T, tickMsg>) {
           if (model.screen == screenTable && model.myTurn) return {model, tick()};
           return {model, {}};
@@ -66,17 +72,32 @@ std::pair<Model, Cmd> onOwn(const Model& model, const Msg& msg) {
       msg);
 }
 
-}  // namespace
+// One timer for the moment a new notice is to vanish, so that an idle screen
+// drops it without any other wake-up.
+Cmd noticeTimer(const Model& before, const Model& after) {
+  if (after.notice.empty()) return {};
+  if (!before.notice.empty() && after.noticeUntil == before.noticeUntil) return {};
+  return Cmd::After(std::chrono::duration_cast<std::chrono::milliseconds>(kNoticeTime),
+                    [until = after.noticeUntil](Time) -> Msg { return noticeDoneMsg{until}; });
+}
 
-std::pair<Model, Cmd> Model::Update(const term::Event<Msg>& event) const {
+std::pair<Model, Cmd> dispatch(const Model& model, const term::Event<Msg>& event) {
   if (const auto* size = std::get_if<term::WindowSize>(&event)) {
-    Model m = *this;
+    Model m = model;
     m.width = size->width;
     m.height = size->height;
     return {m, {}};
   }
-  if (const auto* key = std::get_if<term::KeyPress>(&event)) return onKey(*this, *key);
-  return onOwn(*this, std::get<Msg>(event));
+  if (const auto* key = std::get_if<term::KeyPress>(&event)) return onKey(model, *key);
+  return onOwn(model, std::get<Msg>(event));
+}
+
+}  // namespace
+
+std::pair<Model, Cmd> Model::Update(const term::Event<Msg>& event) const {
+  auto [m, cmd] = dispatch(*this, event);
+  if (Cmd timer = noticeTimer(*this, m)) return {m, Cmd::Batch({std::move(cmd), std::move(timer)})};
+  return {m, cmd};
 }
 
 }  // namespace tui
