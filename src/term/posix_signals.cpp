@@ -257,7 +257,7 @@ void RestoreFromHandler() {
   }
   const int which = g_area.alt.load() != 0 ? 1 : 0;
   WriteAll(g_area.output, g_area.text[which], g_area.textSize[which]);
-  tcsetattr(g_area.input, TCSANOW, &g_area.saved);
+  tcsetattr(g_area.input, TCSAFLUSH, &g_area.saved);  // unread keys are not the shell's
   RestoreDone();
 }
 

@@ -185,7 +185,8 @@ class PosixTerminal : public Terminal {
     posix::BlockTerminalSignals(&old);
     if (posix::ClaimRestore()) {
       status = WriteAll(altScreen() ? kRestoreAlt : kRestoreMain);
-      if (tcsetattr(in_, TCSANOW, &saved_) != 0 && status.ok()) {
+      // Keys typed but not read are dropped, so that the shell does not get them.
+      if (tcsetattr(in_, TCSAFLUSH, &saved_) != 0 && status.ok()) {
         status = SystemError(ErrorCode::kTerminal, "restoring the input settings", errno);
       }
       posix::RestoreDone();

@@ -55,7 +55,7 @@ class Recorder {
   std::vector<std::string> entries_;
 };
 
-// Records every event; "q" and the message "quit" end it; the message
+// Records every event; "q", "w" (after a busy spell) and the message "quit" end it; the message
 // "throw" throws out of Update; "term" and "segv" raise those signals.
 struct TestModel {
   using Msg = std::string;
@@ -72,6 +72,10 @@ struct TestModel {
       rec->Add("key " + k->String());
       m.last = k->String();
       if (k->String() == "q") return {m, Cmd<Msg>::Quit()};
+      if (k->String() == "w") {  // busy for a while, then quits
+        std::this_thread::sleep_for(milliseconds(300));
+        return {m, Cmd<Msg>::Quit()};
+      }
     } else if (const auto* s = std::get_if<WindowSize>(&e)) {
       rec->Add("size " + std::to_string(s->width) + "x" + std::to_string(s->height));
     } else {
@@ -233,6 +237,23 @@ TEST_F(ProgramTest, ResizeSendsTheNewSizeAndRepaints) {
   pty_.Type("q");
   Join();
   EXPECT_THAT(rec_->Entries(), ElementsAre("size 80x24", "size 100x30", "key q"));
+}
+
+// Keys typed while the program was busy and never read are dropped on the
+// way out: they would reach the shell as typed text.
+TEST_F(ProgramTest, KeysNotReadAreDroppedOnTheWayOut) {
+  Start();
+  AnswerQueries();
+  ASSERT_TRUE(pty_.WaitForText("last: start"));
+  pty_.Type("w");
+  ASSERT_TRUE(rec_->WaitFor("key w"));
+  pty_.Type("xyz");
+  Join();
+  ASSERT_TRUE(status_.ok());
+  int unread = -1;
+  ASSERT_EQ(ioctl(pty_.slave(), FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, 0);
+  EXPECT_TRUE(pty_.SettingsRestored());
 }
 
 TEST_F(ProgramTest, QuitFromACommand) {
