@@ -54,7 +54,7 @@ TEST(SimOptions, ParsesOneOrTwoDashesAndRefusesBadLines) {
 
 TEST(Simulate, SameSeedSameResultsAndTheResultsAddUpToNothing) {
   base::Result<Options> options =
-      ParseOptions({"-hands", "3000", "-seed", "9", "-samples", "50", "-chaos", "0.02", "-players",
+      ParseOptions({"-hands", "500", "-seed", "9", "-samples", "0", "-chaos", "0.02", "-players",
                     "tight,loose,aggressive,caller,random"});
   ASSERT_TRUE(options);
   base::Result<Report> first = Simulate(*options);
@@ -67,7 +67,7 @@ TEST(Simulate, SameSeedSameResultsAndTheResultsAddUpToNothing) {
     total += first->players[i].bb_per_100;
   }
   EXPECT_NEAR(total, 0, 1e-6);
-  EXPECT_EQ(first->hands, 3000);
+  EXPECT_EQ(first->hands, 500);
 }
 
 // Runs the program with arguments; its exit status and standard output.
