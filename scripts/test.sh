@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
-#   1. the normal build: unit, connection and end-to-end (tmux) tests;
+#   1. the normal build: unit, connection, end-to-end (tmux) and long tests (every seven-card
+#      hand evaluated, only here: too slow under the sanitizers);
 #   2. the unit and connection tests under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the connection tests under ThreadSanitizer;
 #   4. a bounded libFuzzer run of the line decoder (clang).
