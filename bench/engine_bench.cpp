@@ -24,7 +24,7 @@ std::vector<engine::Card> RandomHands(int count) {
 }
 
 void BM_Evaluate7Random(benchmark::State& state) {
-  constexpr int kHands = 1 << 16;
+  constexpr int kHands = 1 << 12;  // 28 KiB of cards: the evaluator, not the memory, is timed
   std::vector<engine::Card> cards = RandomHands(kHands);
   for (auto _ : state) {
     engine::HandValue sum = 0;

@@ -102,6 +102,23 @@ inline HandValue WithoutFlush(unsigned c, unsigned d, unsigned h, unsigned s) {
   return Make(Category::kOnePair, two, Top3(any & ~two));
 }
 
+// Each card's bit in the four 16-bit rank masks and its step in the suit counters.
+struct CardBits {
+  std::uint64_t bit;
+  std::uint32_t count;
+};
+
+constexpr std::array<CardBits, kDeckSize> MakeCardBits() {
+  std::array<CardBits, kDeckSize> table{};
+  for (int c = 0; c < kDeckSize; ++c) {
+    Card card = static_cast<Card>(c);
+    table[c] = {std::uint64_t{1} << (Suit(card) * 16 + Rank(card)), 1u << (Suit(card) * 4)};
+  }
+  return table;
+}
+
+constexpr std::array<CardBits, kDeckSize> kCardBits = MakeCardBits();
+
 // Suit counts sit in four nibbles; adding 3 to each sets a nibble's top bit from 5 up.
 constexpr std::uint32_t kFlushProbe = 0x3333;
 constexpr std::uint32_t kFlushBits = 0x8888;
@@ -121,8 +138,8 @@ HandValue Evaluate7(const Card* cards) {
   std::uint64_t bits = 0;
   std::uint32_t counts = 0;
   for (int i = 0; i < 7; ++i) {
-    bits |= std::uint64_t{1} << (Suit(cards[i]) * 16 + Rank(cards[i]));
-    counts += 1u << (Suit(cards[i]) * 4);
+    bits |= kCardBits[cards[i]].bit;
+    counts += kCardBits[cards[i]].count;
   }
   return FromBits(bits, counts);
 }
