@@ -382,6 +382,7 @@ void Hub::settleHand() {
     host_.Log("Hand #" + std::to_string(rec.hand) + " nicht gespeichert: " + st.error().text());
   }
   settled_ = rec.hand;
+  afterHand_ = true;
   std::string line = "Hand #" + std::to_string(rec.hand) + " beendet:";
   for (const protocol::Winner& w : rec.winners) {
     const size_t s = static_cast<size_t>(w.Seat);
@@ -454,9 +455,11 @@ void Hub::schedule() {
     if (!engine::CanStartHand(table_)) {
       if (timer_ != TimerKind::kNone) host_.CancelTableTimer();
       timer_ = TimerKind::kNone;
+      afterHand_ = false;
     } else if (timer_ != TimerKind::kNextHand) {
+      // The pause lies between two hands; the first of a new game starts at once.
       timer_ = TimerKind::kNextHand;
-      host_.SetTableTimer(settings_.pause);
+      host_.SetTableTimer(afterHand_ ? settings_.pause : std::chrono::milliseconds(0));
     }
     return;
   }
@@ -484,6 +487,7 @@ void Hub::OnTableTimer() {
     case TimerKind::kNone:
       return;
     case TimerKind::kNextHand: {
+      afterHand_ = false;
       tidySeats();
       engine::Events events;
       if (engine::CanStartHand(table_)) {

@@ -144,6 +144,7 @@ class Hub {
   TimerKind timer_ = TimerKind::kNone;
   std::pair<int64_t, size_t> timerKey_{-1, 0};  // hand and actions when the timer was set
   int64_t settled_ = 0;                         // the last hand written to the store
+  bool afterHand_ = false;                      // a hand has ended; the next waits the pause
   bool stopped_ = false;
 };
 
