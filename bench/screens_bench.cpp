@@ -53,6 +53,25 @@ void BM_TableView(benchmark::State& state) {
 }
 BENCHMARK(BM_TableView);
 
+// A whole table frame from the model to the terminal's bytes: View, then a
+// repaint of every cell (the renderer knows nothing of the screen).
+void BM_TableFrame(benchmark::State& state) {
+  Table t;
+  term::Renderer renderer(term::ColorProfile::kAnsi256);
+  renderer.SetSynchronized(true);
+  renderer.SetAltScreen(true);
+  renderer.Resize(t.m.width, t.m.height);
+  std::string out;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    out.clear();
+    renderer.Render(t.m.View().content, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_TableFrame);
+
 // One second of the turn clock: the frame after the tick, drawn over the frame
 // before it, with synchronized output as a capable terminal gets it.
 void BM_ClockTickBytes(benchmark::State& state) {

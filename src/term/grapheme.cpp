@@ -44,6 +44,9 @@ Cluster NextCluster(std::string_view s) {
     if (IsControl(c0)) return {1, 0, false};
     // Printable ASCII ends before anything but a byte that may extend it.
     if (s.size() == 1 || static_cast<unsigned char>(s[1]) < 0x80) return {1, 1, false};
+  } else if (BoxOrBlockAt(s, 0) &&
+             (s.size() == 3 || static_cast<unsigned char>(s[3]) < 0x80 || BoxOrBlockAt(s, 3))) {
+    return {3, 1, false};
   }
   const base::Rune first = c0 < 0x80 ? base::Rune{c0, 1, true} : DecodeAt(s, 0);
   if (!first.valid) return {1, 1, false};                                   // drawn as U+FFFD

@@ -73,17 +73,6 @@ size_t SkipEscape(std::string_view v, size_t ahead, size_t i, ColorProfile profi
 
 bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
 
-// Whether v[i] starts a box drawing or block element character (U+2500 to
-// U+259F: E2 94 80 to E2 96 9F), of which frames and pictures are made: one
-// cell wide, and no rules join them to what follows but for extending
-// characters such as combining marks (all of them 0x80 or more).
-bool BoxOrBlockAt(std::string_view v, size_t i) {
-  if (i + 3 > v.size() || static_cast<unsigned char>(v[i]) != 0xE2) return false;
-  const auto b1 = static_cast<unsigned char>(v[i + 1]);
-  const auto b2 = static_cast<unsigned char>(v[i + 2]);
-  return (b1 == 0x94 || b1 == 0x95 || (b1 == 0x96 && b2 < 0xA0)) && (b2 & 0xC0) == 0x80;
-}
-
 // The longest prefix of a cluster that fits into a cell and ends on a code point.
 std::string_view FitCluster(std::string_view cluster) {
   if (cluster.size() <= kMaxClusterBytes) return cluster;

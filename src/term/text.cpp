@@ -128,6 +128,19 @@ void WrapLine(std::string_view line, int width, std::string& out) {
 bool LeavesLinesOpen(std::string_view text) {
   size_t i = text.find('\x1b');
   if (i == std::string_view::npos) return false;
+  // Rendered text closes every line with a reset: then nothing is open.
+  bool closed = true;
+  for (size_t from = 0; closed && from <= text.size();) {
+    const size_t nl = std::min(text.find('\n', from), text.size());
+    const std::string_view line = text.substr(from, nl - from);
+    const size_t esc = line.rfind('\x1b');
+    if (esc != std::string_view::npos) {
+      const std::string_view last = line.substr(esc, EscapeLength(line.substr(esc)));
+      closed = last == "\x1b[0m" || last == "\x1b[m";
+    }
+    from = nl + 1;
+  }
+  if (closed) return false;
   SgrState st;
   while (i < text.size()) {
     const char c = text[i];
@@ -208,6 +221,12 @@ int Width(std::string_view s) {
     if (c < 0x80 && (i + 1 == n || static_cast<unsigned char>(s[i + 1]) < 0x80)) {
       line += IsPrintableAscii(c) ? 1 : 0;
       ++i;
+      continue;
+    }
+    if (c == 0xE2 && BoxOrBlockAt(s, i) &&
+        (i + 3 == n || static_cast<unsigned char>(s[i + 3]) < 0x80 || BoxOrBlockAt(s, i + 3))) {
+      ++line;  // a frame's glyph, as NextCluster has it
+      i += 3;
       continue;
     }
     const Cluster k = NextCluster(s.substr(i));

@@ -89,6 +89,18 @@ Cluster NextCluster(std::string_view s);
 // balanced.
 std::string Truncate(std::string_view styled, int width, std::string_view tail);
 
+// Whether s[i] starts a box drawing or block element character (U+2500 to
+// U+259F: E2 94 80 to E2 96 9F), of which frames and pictures are made: one
+// cell wide, and no rules join them to what follows but for extending
+// characters such as combining marks (all of them 0x80 or more). The walkers
+// take these and ASCII without looking them up.
+inline bool BoxOrBlockAt(std::string_view s, size_t i) {
+  if (i + 3 > s.size() || static_cast<unsigned char>(s[i]) != 0xE2) return false;
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  const auto b2 = static_cast<unsigned char>(s[i + 2]);
+  return (b1 == 0x94 || b1 == 0x95 || (b1 == 0x96 && b2 < 0xA0)) && (b2 & 0xC0) == 0x80;
+}
+
 // Grapheme clusters of plain UTF-8 text, as NextCluster cuts them.
 std::vector<std::string_view> Graphemes(std::string_view text);
 

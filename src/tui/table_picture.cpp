@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "term/layout.h"
 #include "term/text.h"
 #include "tui/cards.h"
 #include "tui/look.h"
@@ -78,127 +79,58 @@ std::string numberBox(int64_t seat, bool highlight, std::string_view word) {
       "\n" + fit(std::to_string(seat) + " · " + std::string(word), kSmallText) + "\n"));
 }
 
-// A framed box cut into its lines. Every line of a box is equally wide and
-// carries its own escapes, so boxes can be put side by side line by line
-// without measuring or re-reading them (the layout functions of the styling
-// layer measure every line and cost more than the boxes themselves).
-struct Block {
-  std::vector<std::string> lines;
-  int width = 0;
-};
-
-Block block(const std::string& box) {
-  Block b;
-  for (std::string_view line : term::SplitLines(box)) b.lines.emplace_back(line);
-  b.width = b.lines.empty() ? 0 : term::Width(b.lines.front());
-  return b;
-}
-
-std::string blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
-
-// Blocks side by side, with `gap` blanks between neighbours; shorter blocks
-// get blank lines at the bottom (kStart) or the top (kEnd).
-Block joinSideBySide(term::Align valign, std::span<const Block> blocks, int gap) {
-  Block out;
-  size_t height = 0;
-  for (const Block& b : blocks) height = std::max(height, b.lines.size());
-  out.lines.assign(height, std::string());
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const Block& b = blocks[i];
-    if (i > 0) {
-      for (auto& line : out.lines) line += blanks(gap);
-      out.width += gap;
-    }
-    const size_t skip = valign == term::Align::kEnd ? height - b.lines.size() : 0;
-    const std::string empty = blanks(b.width);
-    for (size_t row = 0; row < height; ++row) {
-      const bool inside = row >= skip && row - skip < b.lines.size();
-      out.lines[row] += inside ? b.lines[row - skip] : empty;
-    }
-    out.width += b.width;
+// Boxes side by side with `gap` blanks between neighbours, aligned at the
+// top (kStart) or bottom (kEnd) edges.
+std::string sideBySide(term::Align valign, const std::vector<std::string>& boxes, int gap) {
+  std::vector<std::string> blocks;
+  blocks.reserve(2 * boxes.size());
+  for (const std::string& box : boxes) {
+    if (!blocks.empty()) blocks.emplace_back(static_cast<size_t>(gap), ' ');
+    blocks.push_back(box);
   }
-  return out;
+  return term::JoinHorizontal(valign, blocks);
 }
 
-// Blocks one above another, each centred on the widest.
-Block stackCentred(std::span<const Block> blocks) {
-  Block out;
-  for (const Block& b : blocks) out.width = std::max(out.width, b.width);
-  for (const Block& b : blocks) {
-    const int left = (out.width - b.width) / 2;
-    for (const auto& line : b.lines) {
-      out.lines.push_back(blanks(left) + line + blanks(out.width - b.width - left));
-    }
-  }
-  return out;
-}
-
-// The block centred in an area of width × height; the odd spare column goes
-// to the right, the odd spare line to the bottom. Nothing is cut.
-Block centreIn(int width, int height, const Block& b) {
-  Block out;
-  out.width = std::max(width, b.width);
-  const int left = std::max(0, (width - b.width) / 2);
-  const int right = out.width - b.width - left;
-  const int top = std::max(0, (height - static_cast<int>(b.lines.size())) / 2);
-  const std::string empty = blanks(out.width);
-  for (int i = 0; i < top; ++i) out.lines.push_back(empty);
-  for (const auto& line : b.lines) out.lines.push_back(blanks(left) + line + blanks(right));
-  while (static_cast<int>(out.lines.size()) < height) out.lines.push_back(empty);
-  return out;
-}
-
-// The lines of b below what out holds (out ends without a line break).
-void append(std::string& out, const Block& b, bool first) {
-  for (const auto& line : b.lines) {
-    if (!first) out += '\n';
-    first = false;
-    out += line;
-  }
-}
-
-Block smallSeat(const StateView& state, int64_t seat, int64_t highlight) {
-  return block(seatSmall(state, seat, seat == highlight));
-}
-
-std::vector<Block> smallSeats(const StateView& state, std::span<const int64_t> seats,
-                              int64_t highlight) {
-  std::vector<Block> boxes;
+std::vector<std::string> smallSeats(const StateView& state, std::span<const int64_t> seats,
+                                    int64_t highlight) {
+  std::vector<std::string> boxes;
   boxes.reserve(seats.size());
-  for (int64_t seat : seats) boxes.push_back(smallSeat(state, seat, highlight));
+  for (int64_t seat : seats) boxes.push_back(seatSmall(state, seat, seat == highlight));
   return boxes;
 }
 
-Block topRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
-  if (ring.top.empty()) return Block{{blanks(kPictureWidth)}, kPictureWidth};
-  auto boxes = smallSeats(state, ring.top, highlight);
-  Block row = joinSideBySide(term::Align::kStart, boxes, kGap);
-  return centreIn(kPictureWidth, 0, row);
+std::string topRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
+  if (ring.top.empty()) return std::string(kPictureWidth, ' ');
+  const std::string row =
+      sideBySide(term::Align::kStart, smallSeats(state, ring.top, highlight), kGap);
+  return term::PlaceHorizontal(kPictureWidth, term::Align::kCenter, row);
 }
 
-Block middleRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
-  auto side = [&](std::span<const int64_t> seats) {
-    auto boxes = smallSeats(state, seats, highlight);
-    return stackCentred(boxes);
+std::string middleRow(const StateView& state, const ringLayout& ring, int64_t highlight) {
+  const auto side = [&](std::span<const int64_t> seats) {
+    return term::JoinVertical(term::Align::kCenter, smallSeats(state, seats, highlight));
   };
-  Block left = side(ring.left);
-  Block right = side(ring.right);
-  Block table = block(felt(state));
-  const int height = static_cast<int>(
-      std::max({left.lines.size(), right.lines.size(), table.lines.size(), size_t{1}}));
-  const std::array<Block, 3> areas = {centreIn(kSideWidth, height, left),
-                                      centreIn(kFeltAreaWidth, height, table),
-                                      centreIn(kSideWidth, height, right)};
-  return joinSideBySide(term::Align::kStart, areas, 0);
+  const std::string left = side(ring.left);
+  const std::string right = side(ring.right);
+  const std::string table = felt(state);
+  const int height = std::max({term::Height(left), term::Height(right), term::Height(table)});
+  const auto area = [&](int width, const std::string& block) {
+    return term::Place(width, height, term::Align::kCenter, term::Align::kCenter, block);
+  };
+  const std::array<std::string, 3> areas = {area(kSideWidth, left), area(kFeltAreaWidth, table),
+                                            area(kSideWidth, right)};
+  return term::JoinHorizontal(term::Align::kStart, areas);
 }
 
-Block bottomRow(const StateView& state, const ringLayout& ring, bool mine, int64_t highlight) {
-  std::vector<Block> boxes;
-  if (!ring.bottom.empty()) boxes.push_back(smallSeat(state, ring.bottom[0], highlight));
-  boxes.push_back(mine ? block(seatMine(state)) : smallSeat(state, ring.anchor, highlight));
-  if (ring.bottom.size() > 1) boxes.push_back(smallSeat(state, ring.bottom[1], highlight));
-  Block row = joinSideBySide(term::Align::kEnd, boxes, kGap);
-  return centreIn(kPictureWidth, 0, row);
+std::string bottomRow(const StateView& state, const ringLayout& ring, bool mine,
+                      int64_t highlight) {
+  std::vector<std::string> boxes;
+  const auto small = [&](int64_t seat) { return seatSmall(state, seat, seat == highlight); };
+  if (!ring.bottom.empty()) boxes.push_back(small(ring.bottom[0]));
+  boxes.push_back(mine ? seatMine(state) : small(ring.anchor));
+  if (ring.bottom.size() > 1) boxes.push_back(small(ring.bottom[1]));
+  const std::string row = sideBySide(term::Align::kEnd, boxes, kGap);
+  return term::PlaceHorizontal(kPictureWidth, term::Align::kCenter, row);
 }
 
 }  // namespace
@@ -265,11 +197,11 @@ std::vector<int64_t> ringOrder(const StateView& state, int64_t anchor) {
 std::string tableView(const StateView& state, int64_t anchor, bool mine, int64_t highlight) {
   auto order = ringOrder(state, anchor);
   ringLayout ring = layoutRing(order);
-  std::string out;
-  out.reserve(8192);
-  append(out, topRow(state, ring, highlight), true);
-  append(out, middleRow(state, ring, highlight), false);
-  append(out, bottomRow(state, ring, mine, highlight), false);
+  std::string out = topRow(state, ring, highlight);
+  out += '\n';
+  out += middleRow(state, ring, highlight);
+  out += '\n';
+  out += bottomRow(state, ring, mine, highlight);
   return out;
 }
 
