@@ -4,6 +4,7 @@
 
 #include "server/history.h"
 #include "server/names.h"
+#include "server/state_line.h"
 
 namespace server {
 
@@ -551,17 +552,17 @@ void Hub::broadcast(const engine::Events& events) {
   const int64_t hand = engine::HandNumber(table_);
   std::vector<std::string> eventLines;
   for (const protocol::Message& e : events) eventLines.push_back(protocol::EncodeLine(0, hand, e));
-  // One snapshot per seat (and one for watchers), each stamped per connection.
-  std::vector<std::optional<protocol::StateView>> views(owners_.size() + 1);
+  // One snapshot per seat (and one for watchers), encoded once and stamped per connection.
+  std::vector<std::optional<std::string>> records(owners_.size() + 1);
   for (auto& [id, conn] : conns_) {
     if (conn.account == kNoAccount) continue;
     for (const std::string& line : eventLines) host_.Send(id, line);
     const Player* p = playerOf(conn);
     const int viewer = p != nullptr ? p->seat : -1;
-    auto& view = views[static_cast<size_t>(viewer + 1)];
-    if (!view) view = engine::View(table_, viewer);
+    auto& record = records[static_cast<size_t>(viewer + 1)];
+    if (!record) record = protocol::EncodeRecord(engine::View(table_, viewer));
     ++conn.seq;
-    host_.Send(id, protocol::EncodeLine(conn.seq, hand, *view));
+    host_.Send(id, StateLine(conn.seq, hand, *record));
   }
 }
 

@@ -69,3 +69,24 @@ TEST(TokenBucket, ABurstThenTheRefillRate) {
 
 }  // namespace
 }  // namespace server
+
+#include "protocol/codec.h"
+#include "server/state_line.h"
+#include "support/ten_seats.h"
+
+namespace server {
+namespace {
+
+TEST(StateLine, IsWhatEncodeLineWrites) {
+  const protocol::StateView s = test_support::TenSeatState();
+  const std::string record = protocol::EncodeRecord(s);
+  const std::pair<uint64_t, int64_t> kStamps[] = {
+      {0, 0}, {1, 0}, {0, 7}, {18446744073709551615u, -5}, {901234, 48213}};
+  for (auto [seq, hand] : kStamps) {
+    SCOPED_TRACE(seq);
+    EXPECT_EQ(StateLine(seq, hand, record), protocol::EncodeLine(seq, hand, s));
+  }
+}
+
+}  // namespace
+}  // namespace server
