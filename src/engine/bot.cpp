@@ -1,3 +1,8 @@
+// How the bots play: the equity of their hand against the players still in it (Monte-Carlo,
+// or a quick estimate), less a share for every bet or raise they face in the round, decides.
+// Enough for value: bet or raise about a share of the pot (all-in when short; now and then
+// only check or call a very strong hand). Otherwise call when the equity beats the pot odds by
+// the style's margin, larger out of position and with a short stack; now and then bluff.
 #include "engine/bot.h"
 
 #include <algorithm>
