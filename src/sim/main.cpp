@@ -30,7 +30,12 @@ int main(int argc, char** argv) {
               double(report->hands) / std::max(report->cpu_seconds, 1e-9));
   for (size_t i = 0; i < report->players.size(); ++i) {
     const sim::PlayerResult& p = report->players[i];
-    std::printf("Platz %zu %-8s %-10s %+9.2f bb/100 ± %.2f\n", i, p.name.c_str(),
+    // Names are padded by characters, not bytes (umlauts take two).
+    std::string name = p.name;
+    size_t width = 0;
+    for (unsigned char c : name) width += (c & 0xC0) != 0x80;
+    name.append(width < 8 ? 8 - width : 0, ' ');
+    std::printf("Platz %zu %s %-10s %+9.2f bb/100 ± %.2f\n", i, name.c_str(),
                 std::string(engine::BotStyleWord(p.style)).c_str(), p.bb_per_100, p.ci95);
   }
   return 0;
