@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/card.h"
+#include "engine/equity.h"
 #include "engine/eval.h"
 #include "engine/rng.h"
 #include "sim/run.h"
@@ -63,6 +64,18 @@ void BM_Evaluate7Enumerated(benchmark::State& state) {
   state.SetItemsProcessed(done);
 }
 BENCHMARK(BM_Evaluate7Enumerated);
+
+// One bot decision's equity estimate: 2,000 deals of a flop hand against 1 to 5 opponents.
+void BM_MonteCarloEquity(benchmark::State& state) {
+  engine::Rng rng = engine::SeededRng(3);
+  std::vector<engine::Card> hole = *engine::ParseCards("Ah Kd");
+  std::vector<engine::Card> board = *engine::ParseCards("Kc 9h 4s");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        engine::MonteCarloEquity(hole, board, static_cast<int>(state.range(0)), 2000, rng));
+  }
+}
+BENCHMARK(BM_MonteCarloEquity)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -420,7 +420,17 @@ Events StartHand(Table& t, const Deck& deck) {
   t.showdown_first = -1;
   t.to_act = -1;
   NewRound(t);
-  t.record = HandRecord{};
+  // The last hand's record is emptied in place: its lists keep their room for this one.
+  HandRecord& r = t.record;
+  r.seats.clear();
+  r.actions.clear();
+  r.board.clear();
+  r.returned_seat.reset();
+  r.returned = 0;
+  r.pots.clear();
+  r.showdown.clear();
+  r.winners.clear();
+  r.complete = false;
   t.record.hand = t.hand_number;
   t.record.button = t.button;
   t.record.small_blind = t.config.small_blind;
