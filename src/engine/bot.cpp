@@ -55,7 +55,7 @@ Style StyleOf(BotStyle style) {
     case BotStyle::kTight:
       return {0.04, 0.68, 0.03, 0.15, 0.75, 0.08};
     case BotStyle::kLoose:
-      return {-0.02, 0.72, 0.05, 0.25, 0.6, 0.06};
+      return {-0.01, 0.7, 0.05, 0.15, 0.65, 0.1};
     case BotStyle::kAggressive:
       return {0.01, 0.66, 0.07, 0.1, 0.8, 0.1};
     default:
