@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "base/utf8.h"
@@ -22,53 +21,17 @@ constexpr size_t kMaxClusterBytes = 255;  // a cell's size field
 // Cell{} makes the compiler store its fields anew for every cell it fills.
 constexpr Cell kBlank{};
 
-// Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to
-// pen. `ahead` bytes after v may be read too (the rest of the view).
-size_t SkipEscape(std::string_view v, size_t ahead, size_t i, ColorProfile profile, SgrCache& sgr,
-                  Pen& pen) {
-  const size_t n = v.size();
-  if (i + 1 >= n) return n;
-  const char b = v[i + 1];
-  if (b == '[') {
-    const size_t start = i + 2;
-    size_t j = start;
-    // The parameter bytes (0x30–0x3F, the high nibble 3) are looked at a word
-    // at a time while eight more can be read; those words are the SGR key.
-    // (A row's bytes are followed by its "\n", which ends them.)
-    SgrKey key;
-    bool keyed = false;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (size_t w = 0; w < SgrKey::kWords && j + 8 <= n + ahead; ++w) {
-        uint64_t word;
-        std::memcpy(&word, v.data() + j, 8);
-        const uint64_t other = (word ^ 0x3030303030303030ull) & 0xF0F0F0F0F0F0F0F0ull;
-        if (other != 0) {
-          const int bits = std::countr_zero(other) & ~7;  // the parameter bytes' bits
-          key.words[w] = bits == 0 ? 0 : word & (~uint64_t{0} >> (64 - bits));
-          j += static_cast<size_t>(bits / 8);
-          keyed = true;
-          break;
-        }
-        key.words[w] = word;
-        j += 8;
-      }
-    }
-    if (!keyed) {
-      while (j < n && (v[j] & 0xF0) == 0x30) ++j;
-    }
-    const size_t paramsEnd = j;
-    while (j < n && v[j] >= 0x20 && v[j] <= 0x2F) ++j;
-    if (j >= n) return n;
-    const auto f = static_cast<unsigned char>(v[j]);
-    if (f < 0x40 || f > 0x7E) return j;
-    const std::string_view params = v.substr(start, paramsEnd - start);
-    const bool isPrivate = !params.empty() && params[0] >= '<';
-    if (f == 'm' && paramsEnd == j && !isPrivate) {
-      (keyed ? sgr.Lookup(key, params, profile) : sgr.Lookup(params, profile)).Apply(pen);
-    }
-    return j + 1;
-  }
-  return i + EscapeLength(v.substr(i));
+// Skips the escape sequence at v[i] (an ESC); an SGR sequence is applied to pen.
+size_t SkipEscape(std::string_view v, size_t i, ColorProfile profile, SgrCache& sgr, Pen& pen) {
+  if (i + 1 >= v.size() || v[i + 1] != '[') return i + EscapeLength(v.substr(i));
+  const CsiScan csi = ScanCsi(v, i + 2);
+  if (csi.end >= v.size()) return v.size();
+  if (!IsCsiFinal(static_cast<unsigned char>(v[csi.end]))) return csi.end;
+  const std::string_view params = v.substr(i + 2, csi.paramsEnd - i - 2);
+  const bool isPrivate = !params.empty() && params[0] >= '<';
+  if (v[csi.end] == 'm' && csi.paramsEnd == csi.end && !isPrivate)
+    sgr.Lookup(params, profile).Apply(pen);
+  return csi.end + 1;
 }
 
 bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
@@ -118,8 +81,8 @@ struct RowParse {
   bool usedText = false;
 };
 
-RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCache& sgr, Pen pen,
-                  Cell* cells, int W, std::string& text) {
+RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells,
+                  int W, std::string& text) {
   RowParse result;
   int col = 0;
   // Cells are written whole (no partial stores), then their cluster bytes.
@@ -199,7 +162,7 @@ RowParse ParseRow(std::string_view v, size_t ahead, ColorProfile profile, SgrCac
     }
     const auto c = static_cast<unsigned char>(v[i]);
     if (c == kEsc) {
-      i = SkipEscape(v, ahead, i, profile, sgr, pen);
+      i = SkipEscape(v, i, profile, sgr, pen);
       plain[0].pen = pen;
       plain[1].pen = BlankPen(pen);
       continue;
@@ -271,8 +234,7 @@ void ParseView(std::string_view view, ColorProfile profile, Grid& g, const Grid*
       info.usedText = false;
       info.same = true;
     } else {
-      const RowParse parsed =
-          ParseRow(bytes, n - end, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
+      const RowParse parsed = ParseRow(bytes, profile, *g.sgr_, pen, g.MutableRow(row), W, g.text_);
       pen = parsed.pen;
       info.usedText = parsed.usedText;
     }
