@@ -23,7 +23,10 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kStops = std::size(kStopSignals);
 constexpr size_t kCrashes = std::size(kCrashSignals);
-constexpr size_t kHandled = kStops + kCrashes + 1;  // and SIGWINCH, last
+// Then SIGTSTP, SIGCONT and SIGWINCH, last.
+constexpr size_t kSuspendSlot = kStops + kCrashes;
+constexpr size_t kContinueSlot = kSuspendSlot + 1;
+constexpr size_t kHandled = kContinueSlot + 2;
 
 constexpr size_t kMaxRestoreText = 128;
 constexpr size_t kAltStackSize = 64 * 1024;
@@ -58,6 +61,7 @@ struct Area {
 };
 
 constexpr pid_t kRestored = -1;
+constexpr pid_t kSuspending = -2;  // a suspend is putting the terminal back for a while
 
 Area g_area;
 
@@ -134,12 +138,68 @@ void OnCrash(int sig, siginfo_t* info, void*) {
   errno = savedErrno;
 }
 
+void Notify(char byte) {
+  const ssize_t ignored = write(g_area.resizeFd, &byte, 1);  // a full pipe has news enough
+  (void)ignored;
+}
+
 void OnResize(int) {
   if (!g_area.live.load(std::memory_order_acquire)) return;
   const int savedErrno = errno;
-  const char byte = 1;
-  const ssize_t ignored = write(g_area.resizeFd, &byte, 1);  // a full pipe has news enough
-  (void)ignored;
+  Notify(kResizedByte);
+  errno = savedErrno;
+}
+
+void OnSuspend(int);
+
+struct sigaction SuspendAction() {
+  struct sigaction action {};
+  action.sa_handler = OnSuspend;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int sig : kStopSignals) sigaddset(&action.sa_mask, sig);
+  sigaddset(&action.sa_mask, SIGCONT);
+  sigaddset(&action.sa_mask, SIGWINCH);
+  return action;
+}
+
+// Puts the terminal back as it was (unless the program is on its way out),
+// stops the process as the default action would, and once it is continued
+// takes the signal again. The event loop sets the terminal up again when
+// SIGCONT has told it.
+void OnSuspend(int sig) {
+  const int savedErrno = errno;
+  bool claimed = false;
+  for (int waited = 0; g_area.live.load(std::memory_order_acquire); ++waited) {
+    pid_t seen = 0;
+    if (g_area.state.compare_exchange_strong(seen, kSuspending)) {
+      claimed = true;
+      break;
+    }
+    if (seen == kRestored || waited >= kWriterWaitMs) break;
+    poll(nullptr, 0, 1);  // a frame is being written in another thread
+  }
+  if (claimed) {
+    const int which = g_area.alt.load() != 0 ? 1 : 0;
+    WriteAll(g_area.output, g_area.text[which], g_area.textSize[which]);
+    tcsetattr(g_area.input, TCSANOW, &g_area.saved);
+  }
+  SetDefault(sig);
+  raise(sig);  // pending while this handler blocks it
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
+  const struct sigaction again = SuspendAction();
+  sigaction(sig, &again, nullptr);
+  if (claimed) g_area.state.store(0);
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  if (!g_area.live.load(std::memory_order_acquire)) return;
+  const int savedErrno = errno;
+  Notify(kContinuedByte);
   errno = savedErrno;
 }
 
@@ -153,6 +213,8 @@ sigset_t TerminalSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (const int sig : kStopSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
   return set;
 }
@@ -214,6 +276,17 @@ base::Status Arm(const RestorePlan& plan) {
     action.sa_mask = blocked;
     Install(kStops + i, kCrashSignals[i], action);
   }
+  // Suspending is left alone where whoever started us ignores it (a process
+  // group without job control).
+  struct sigaction suspend_current {};
+  sigaction(SIGTSTP, nullptr, &suspend_current);
+  if (suspend_current.sa_handler != SIG_IGN) Install(kSuspendSlot, SIGTSTP, SuspendAction());
+  struct sigaction cont {};
+  cont.sa_handler = OnContinue;
+  cont.sa_flags = SA_RESTART;
+  sigemptyset(&cont.sa_mask);
+  Install(kContinueSlot, SIGCONT, cont);
+
   struct sigaction resize {};
   resize.sa_handler = OnResize;
   resize.sa_flags = SA_RESTART;
@@ -231,6 +304,8 @@ void Disarm() {
     if (!g_area.installed[i]) continue;
     const int sig = i < kStops              ? kStopSignals[i]
                     : i < kStops + kCrashes ? kCrashSignals[i - kStops]
+                    : i == kSuspendSlot     ? SIGTSTP
+                    : i == kContinueSlot    ? SIGCONT
                                             : SIGWINCH;
     sigaction(sig, &g_area.previous[i], nullptr);
     g_area.installed[i] = false;
@@ -265,8 +340,13 @@ WriteGuard::WriteGuard() {
   const sigset_t set = TerminalSignals();
   pthread_sigmask(SIG_BLOCK, &set, &old_);
   tid_ = gettid();
-  pid_t idle = 0;
-  allowed_ = g_area.state.compare_exchange_strong(idle, tid_);
+  // A suspend in another thread puts the terminal back for a moment: wait.
+  for (;;) {
+    pid_t idle = 0;
+    allowed_ = g_area.state.compare_exchange_strong(idle, tid_);
+    if (allowed_ || idle != kSuspending) break;
+    poll(nullptr, 0, 1);
+  }
 }
 
 WriteGuard::~WriteGuard() {

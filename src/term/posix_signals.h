@@ -1,7 +1,9 @@
 // The emergency restore of the terminal on POSIX systems: handlers for the
 // signals that end a process and for crashes, and a terminate handler, all of
 // which put the terminal back (modes, screen, cursor, input settings) before
-// the process goes on to end. Also the resize notification (SIGWINCH).
+// the process goes on to end. Also the resize notification (SIGWINCH), and
+// suspending: SIGTSTP puts the terminal back and stops the process; SIGCONT
+// tells the event loop to set the terminal up again.
 //
 // Signal handlers cannot be handed anything, so what they need lives in one
 // static area (posix_signals.cpp): Arm fills it before any handler is
@@ -26,8 +28,13 @@ struct RestorePlan {
   termios saved{};            // the input settings to go back to
   std::string_view mainText;  // bytes that restore the modes while the main screen is shown
   std::string_view altText;   // the same while the alternate screen is shown
-  int resizeFd = -1;          // SIGWINCH writes a byte here (a non-blocking pipe)
+  int resizeFd = -1;          // SIGWINCH and SIGCONT write a byte here (a non-blocking pipe)
 };
+
+// The bytes of the resize pipe: the window size may have changed; the
+// process was continued after a stop and the terminal needs setting up again.
+inline constexpr char kResizedByte = 1;
+inline constexpr char kContinuedByte = 2;
 
 // Fills the static area and installs the handlers. Fails when a session is
 // armed already or the texts do not fit.

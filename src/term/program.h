@@ -118,6 +118,7 @@ class Loop {
       Session::Input in;
       status_ = session_.Wait(until, in);
       if (in.resized) ready_.emplace_back(std::in_place_index<1>, *in.resized);
+      if (in.repaint) dirty = true;
       for (KeyPress& k : in.keys) ready_.emplace_back(std::in_place_index<0>, std::move(k));
     }
     // Outside the alternate screen the last frame stays in view: draw it.

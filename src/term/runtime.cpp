@@ -2,6 +2,7 @@
 // resizes, drawing frames and the way out.
 #include "term/runtime.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <variant>
@@ -18,6 +19,8 @@ constexpr int kSynchronizedOutput = 2026;
 // How long the way out waits for answers that are still on their way, so
 // that they are not left for the shell to read as typed text.
 constexpr std::chrono::milliseconds kAnswerWait{100};
+
+bool IsSuspendKey(const KeyPress& key) { return key.name == "ctrl+z"; }
 
 }  // namespace
 
@@ -57,6 +60,16 @@ base::Status Session::Wait(std::optional<TimePoint> until, Input& in) {
   }
   decoder_.Expire(now, events_);
   Handle(events_, &in);
+  if (const auto suspend = std::find_if(in.keys.begin(), in.keys.end(), IsSuspendKey);
+      suspend != in.keys.end()) {
+    in.keys.erase(suspend);
+    terminal_->Suspend();
+  }
+  if (ready->resumed) {
+    if (auto st = terminal_->Resume(); !st) return st;
+    renderer_.Invalidate();
+    in.repaint = true;
+  }
   if (ready->resized) {
     const WindowSize size = terminal_->Size();
     if (size != size_) {

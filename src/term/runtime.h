@@ -50,10 +50,13 @@ class Session {
   struct Input {
     std::vector<KeyPress> keys;
     std::optional<WindowSize> resized;  // a new window size
+    bool repaint = false;               // the screen must be drawn again in full
   };
   // Waits for input, a resize, a wake-up or `until` (none: no limit) and
   // reports the keys and the new size. Without a deadline and without kept
-  // key bytes it blocks; nothing wakes it up for nothing.
+  // key bytes it blocks; nothing wakes it up for nothing. ctrl+z suspends the
+  // program (it never reaches the model); after a stop the terminal is set up
+  // again and a full repaint asked for.
   base::Status Wait(std::optional<TimePoint> until, Input& in);
 
   // Whether a frame may be drawn now, and else when.

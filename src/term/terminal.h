@@ -31,6 +31,7 @@ class Terminal {
     bool input = false;    // Read will not block
     bool resized = false;  // the window size may have changed
     bool woken = false;    // a Waker was called
+    bool resumed = false;  // the process was continued after a stop: call Resume
   };
 
   virtual ~Terminal() = default;
@@ -51,6 +52,15 @@ class Terminal {
   virtual base::Status Write(std::string_view bytes) = 0;
 
   virtual std::shared_ptr<Waker> waker() = 0;
+
+  // Sets the terminal up again after the process was stopped and continued:
+  // raw input, the cursor hidden, auto-wrap off and the alternate screen if it
+  // was shown. The screen's content is the caller's to repaint.
+  virtual base::Status Resume() = 0;
+
+  // Stops the process as the terminal's suspend key does outside raw mode;
+  // returns once it has been continued (at once where stopping is ignored).
+  virtual void Suspend() = 0;
 
   // Tells the emergency restore whether the alternate screen is shown.
   virtual void SetAltScreen(bool on) = 0;

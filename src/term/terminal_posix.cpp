@@ -2,6 +2,7 @@
 // by SIGWINCH and a wake pipe fed by other threads.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ constexpr std::string_view kSetup = "\x1b[?25l\x1b[?7l";
 // alternate screen first.
 constexpr std::string_view kRestoreMain = "\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
 constexpr std::string_view kRestoreAlt = "\x1b[?2026l\x1b[m\x1b[?1049l\x1b[?7h\x1b[?25h";
+
+constexpr std::string_view kEnterAlt = "\x1b[?1049h";
 
 constexpr WindowSize kFallbackSize{80, 24};
 
@@ -130,8 +133,14 @@ class PosixTerminal : public Terminal {
     Ready ready;
     ready.input = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
     if (fds[1].revents & POLLIN) {
-      Drain(resizeRead_);
-      ready.resized = true;
+      char buf[64];
+      ssize_t n;
+      while ((n = read(resizeRead_, buf, sizeof(buf))) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+          if (buf[i] == posix::kContinuedByte) ready.resumed = true;
+        }
+      }
+      ready.resized = true;  // a stopped process may have missed a resize too
     }
     if (fds[2].revents & POLLIN) {
       Drain(waker_->readFd());
@@ -155,6 +164,17 @@ class PosixTerminal : public Terminal {
   }
 
   std::shared_ptr<Waker> waker() override { return waker_; }
+
+  void Suspend() override { raise(SIGTSTP); }
+
+  base::Status Resume() override {
+    const termios raw = RawMode(saved_);
+    if (tcsetattr(in_, TCSANOW, &raw) != 0)
+      return SystemError(ErrorCode::kTerminal, "switching the input to raw mode", errno);
+    std::string setup(kSetup);
+    if (alt_) setup += kEnterAlt;
+    return Write(setup);
+  }
 
   void SetAltScreen(bool on) override {
     alt_ = on;

@@ -342,6 +342,68 @@ TEST_F(ProgramDeathTest, UncaughtExceptionInACommand) {
   EXPECT_TRUE(pty_.SettingsRestored());
 }
 
+// Suspended by SIGTSTP or ctrl+z, the program gives the terminal back as it
+// found it and stops; continued, it sets the terminal up again and repaints
+// the whole screen. It runs in a child process, which the test stops.
+TEST(Program, SuspendAndContinue) {
+  struct Case {
+    const char* name;
+    bool key;  // ctrl+z typed, else SIGTSTP sent
+  };
+  for (const Case c : {Case{"SIGTSTP", false}, Case{"ctrl+z", true}}) {
+    SCOPED_TRACE(c.name);
+    testing::Pty pty(80, 24);
+    ASSERT_TRUE(pty.ok());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGTSTP, SIG_DFL);
+      const base::Status st =
+          term::Run(TestModel{std::make_shared<Recorder>(), nullptr},
+                    RunOptions{pty.slave(), pty.slave(), ColorProfile::kAnsi16});
+      _exit(st.ok() ? 0 : 1);
+    }
+    // Whatever happens below, the child does not outlive the test.
+    const std::shared_ptr<void> reap(nullptr, [child](void*) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    });
+    ASSERT_TRUE(pty.WaitForText("\x1b[c"));
+    pty.Type("\x1b[?2026;2$y\x1b[?62;22c");
+    ASSERT_TRUE(pty.WaitForText("last: start"));
+
+    const size_t before = pty.Output().size();
+    if (c.key) {
+      pty.Type("\x1a");
+    } else {
+      kill(child, SIGTSTP);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(pty.WaitFor(
+        [&](const std::string& out) { return out.size() > before && EndsWithRestore(out); }));
+    EXPECT_TRUE(pty.SettingsRestored());
+
+    const size_t stopped = pty.Output().size();
+    kill(child, SIGCONT);
+    // Cursor hidden, auto-wrap off and the alternate screen again, then the
+    // whole screen drawn anew.
+    ASSERT_TRUE(pty.WaitFor([&](const std::string& out) {
+      const size_t setup = out.find("\x1b[?25l\x1b[?7l\x1b[?1049h", stopped);
+      return setup != std::string::npos && out.find("last: start", setup) != std::string::npos;
+    })) << ::testing::PrintToString(pty.Output().substr(stopped));
+    termios now{};
+    tcgetattr(pty.slave(), &now);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw input again";
+
+    pty.Type("q");
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(pty.SettingsRestored());
+  }
+}
+
 TEST(Program, FailsWhenInputIsNotATerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
