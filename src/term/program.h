@@ -8,8 +8,9 @@
 //
 // Run calls Init once, then Update for every event: key presses, window sizes
 // (one at the start, then one per change) and the messages of commands.
-// Commands of kind Run execute on background threads; their messages come
-// back in the order they finish. After is a one-shot timer kept by the loop;
+// Commands of kind Run execute on a few long-lived background threads of the
+// runtime (at most Workers::kMax at once; a command waits for a free one);
+// their messages come back in the order they finish. After is a one-shot timer kept by the loop;
 // its message gets the system-clock time at which it fired. Quit ends the
 // loop; Batch runs all of its commands.
 //
@@ -85,8 +86,12 @@ class Loop {
   Loop(M model, Session& session)
       : model_(std::move(model)),
         session_(session),
-        inbox_(std::make_shared<Inbox<Msg>>(session.waker())) {}
-  ~Loop() { inbox_->Close(); }
+        inbox_(std::make_shared<Inbox<Msg>>(session.waker())),
+        workers_([&session](std::function<void()> job) { return session.Spawn(std::move(job)); }) {}
+  ~Loop() {
+    inbox_->Close();
+    workers_.Close();
+  }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
 
@@ -125,6 +130,7 @@ class Loop {
     if (quit_ && status_.ok() && dirty && !session_.altScreen())
       status_ = session_.Draw(model_->View());
     inbox_->Close();
+    workers_.Close();
     base::Status closed = session_.Close();
     return status_.ok() ? closed : status_;
   }
@@ -136,7 +142,7 @@ class Loop {
         return;
       case Cmd<Msg>::Kind::kRun: {
         if (!cmd.run()) return;
-        auto st = session_.Spawn([fn = cmd.run(), inbox = inbox_] { inbox->Push(fn()); });
+        auto st = workers_.Run([fn = cmd.run(), inbox = inbox_] { inbox->Push(fn()); });
         if (!st.ok() && status_.ok()) status_ = st;
         return;
       }
@@ -165,6 +171,7 @@ class Loop {
   std::optional<M> model_;
   Session& session_;
   std::shared_ptr<Inbox<Msg>> inbox_;
+  Workers workers_;
   std::deque<Event<Msg>> ready_;
   std::multimap<TimePoint, std::function<Msg(Clock::time_point)>>
       timers_;  // equal times fire in order

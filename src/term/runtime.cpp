@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <type_traits>
 #include <variant>
 
@@ -23,6 +26,61 @@ constexpr std::chrono::milliseconds kAnswerWait{100};
 bool IsSuspendKey(const KeyPress& key) { return key.name == "ctrl+z"; }
 
 }  // namespace
+
+struct Workers::Shared {
+  std::mutex mu;
+  std::condition_variable ready;
+  std::deque<std::function<void()>> jobs;
+  size_t threads = 0;
+  size_t idle = 0;
+  bool closed = false;
+};
+
+Workers::Workers(Start start) : start_(std::move(start)), shared_(std::make_shared<Shared>()) {}
+
+base::Status Workers::Run(std::function<void()> job) {
+  std::unique_lock lock(shared_->mu);
+  if (shared_->closed) return {};
+  shared_->jobs.push_back(std::move(job));
+  if (shared_->jobs.size() <= shared_->idle || shared_->threads >= kMax) {
+    lock.unlock();
+    shared_->ready.notify_one();
+    return {};
+  }
+  ++shared_->threads;
+  lock.unlock();
+  base::Status st = start_([shared = shared_] { Serve(shared); });
+  if (!st.ok()) {
+    std::lock_guard again(shared_->mu);
+    --shared_->threads;
+  }
+  return st;
+}
+
+void Workers::Serve(const std::shared_ptr<Shared>& shared) {
+  std::unique_lock lock(shared->mu);
+  for (;;) {
+    ++shared->idle;
+    shared->ready.wait(lock, [&] { return !shared->jobs.empty() || shared->closed; });
+    --shared->idle;
+    if (shared->closed) break;
+    std::function<void()> job = std::move(shared->jobs.front());
+    shared->jobs.pop_front();
+    lock.unlock();
+    job();  // an exception ends the program, as from any thread
+    lock.lock();
+  }
+  --shared->threads;
+}
+
+void Workers::Close() {
+  {
+    std::lock_guard lock(shared_->mu);
+    shared_->closed = true;
+    shared_->jobs.clear();
+  }
+  shared_->ready.notify_all();
+}
 
 base::Result<std::unique_ptr<Session>> Session::Open(const RunOptions& options) {
   auto terminal = OpenTerminal(options.input, options.output);

@@ -28,6 +28,31 @@ struct RunOptions {
 
 namespace detail {
 
+// Runs the blocking work of commands on a few long-lived threads of the
+// runtime: a thread is started only when every one is busy, up to kMax;
+// further jobs wait for a free thread, in order. Jobs may outlive the loop:
+// after Close no new job starts, and each thread ends once its job returns.
+class Workers {
+ public:
+  static constexpr size_t kMax = 4;
+
+  using Start = std::function<base::Status(std::function<void()>)>;  // starts a thread
+  explicit Workers(Start start);
+  ~Workers() { Close(); }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  base::Status Run(std::function<void()> job);
+  void Close();
+
+ private:
+  struct Shared;
+  static void Serve(const std::shared_ptr<Shared>& shared);
+
+  Start start_;
+  std::shared_ptr<Shared> shared_;
+};
+
 class Session {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -67,7 +92,7 @@ class Session {
   base::Status Draw(const View& view);
   bool altScreen() const { return renderer_.altScreen(); }
 
-  // Runs job on a background thread.
+  // Runs job on a new background thread.
   base::Status Spawn(std::function<void()> job) { return terminal_->Spawn(std::move(job)); }
 
   // Ends drawing and restores the terminal.

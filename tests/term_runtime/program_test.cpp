@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -86,6 +87,15 @@ struct TestModel {
       if (msg == "throw") throw std::runtime_error("update failed");
       if (msg == "term") kill(getpid(), SIGTERM);
       if (msg == "segv") raise(SIGSEGV);
+      if (msg.rfind("chain ", 0) == 0) {  // "chain n": n more commands, one after the other
+        const int n = std::stoi(msg.substr(6));
+        if (n > 0) {
+          return {m, Cmd<Msg>::Run([rec = rec, n] {
+                    rec->Add("tid " + std::to_string(gettid()));
+                    return "chain " + std::to_string(n - 1);
+                  })};
+        }
+      }
     }
     return {m, {}};
   }
@@ -262,6 +272,23 @@ TEST_F(ProgramTest, QuitFromACommand) {
   EXPECT_TRUE(status_.ok());
   EXPECT_TRUE(pty_.WaitFor(EndsWithRestore));
   EXPECT_TRUE(pty_.SettingsRestored());
+}
+
+// Commands run on a few threads that the runtime keeps, not on a thread each.
+TEST_F(ProgramTest, CommandsReuseTheRuntimesThreads) {
+  Start([] { return Cmd<std::string>::Run([] { return std::string("chain 100"); }); });
+  ASSERT_TRUE(rec_->WaitFor("msg chain 0"));
+  std::set<std::string> threads;
+  int commands = 0;
+  for (const std::string& e : rec_->Entries()) {
+    if (e.rfind("tid ", 0) != 0) continue;
+    threads.insert(e);
+    ++commands;
+  }
+  EXPECT_EQ(commands, 100);
+  EXPECT_LE(threads.size(), detail::Workers::kMax);
+  pty_.Type("q");
+  Join();
 }
 
 // An idle program sleeps in the kernel: its thread makes no context switches.
