@@ -1,0 +1,37 @@
+// The program's command line as a user meets it: help, version, refusals
+// and the history of a fresh data directory.
+#include <gtest/gtest.h>
+
+#include "support/run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(Program, CommandLinesAndTheirExitStatuses) {
+  test_support::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // a piece of standard output
+    const char* err;  // a piece of standard error
+  };
+  const Case kCases[] = {
+      {{"-h"}, 0, "Aufruf: poker-server", ""},
+      {{"--version"}, 0, "poker-server ", ""},
+      {{"-bots", "6"}, 2, "", "-bots darf höchstens"},
+      {{"-frobnicate"}, 2, "", "unbekannte Option"},
+      {{"-data", dir.path(), "-history", "5"}, 0, "Noch keine Hände gespielt.", ""},
+      {{"-data", dir.path(), "-listen", "127.0.0.1"}, 1, "", "ohne Port"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> argv = {POKER_SERVER_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const test_support::RunResult r = test_support::Run(argv);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
