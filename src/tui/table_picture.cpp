@@ -67,8 +67,13 @@ std::string cardsText(const StateView& state, const SeatView& seat) {
   } else if (inPlay(state, seat)) {
     line = "▨▨ ▨▨";
   }
-  if (seat.Bet > 0) line = padRight(line, 6) + " → " + formatChips(seat.Bet);
-  return fit(line, kSmallText);
+  if (seat.Bet <= 0) return fit(line, kSmallText);
+  const std::string bet = " → " + formatChips(seat.Bet);
+  std::string full = padRight(line, 6) + bet;
+  if (term::Width(full) <= kSmallText) return full;
+  // The bet before the cards: they give up their room to it.
+  const int room = kSmallText - term::Width(bet);
+  return fit((room > 0 ? fit(line, room) : std::string()) + bet, kSmallText);
 }
 
 // A box with only the seat number and a word, for a free seat ("frei") and

@@ -263,11 +263,17 @@ TEST(SeatSmall, LongTextsAreCutToTheBox) {
 │ 1.000.000.0… │
 │ ▨▨ ▨▨        │
 ╰──────────────╯)"},
+      {"a bet that leaves the cards too little room", "Bob", 9800, 1200, {}, false, R"(
+╭──────────────╮
+│ Bob Ⓓ        │
+│ 9.800        │
+│ ▨▨ … → 1.200 │
+╰──────────────╯)"},
       {"a bet of a trillion", "Bob", 9800, 1000000000000, {}, false, R"(
 ╭──────────────╮
 │ Bob Ⓓ        │
 │ 9.800        │
-│ ▨▨ ▨▨  → 1.… │
+│  → 1.000.00… │
 ╰──────────────╯)"},
       {"card texts of any length", "Bob", 9800, 0, {"Xyzzy-long-card", "Ah"}, false, R"(
 ╭──────────────╮
