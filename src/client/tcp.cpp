@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "client/port.h"
+
 namespace client {
 
 namespace {
@@ -52,14 +54,15 @@ struct Lookup {
   }
 };
 
-base::Result<std::shared_ptr<Lookup>> resolve(const HostPort& target, std::string_view addr,
-                                              Clock::time_point deadline) {
+base::Result<std::shared_ptr<Lookup>> resolve(const HostPort& target, uint16_t portNumber,
+                                              std::string_view addr, Clock::time_point deadline) {
   auto lookup = std::make_shared<Lookup>();
   try {
-    std::thread([lookup, host = target.host, port = target.port] {
+    std::thread([lookup, host = target.host, port = std::to_string(portNumber)] {
       addrinfo hints{};
       hints.ai_family = AF_UNSPEC;
       hints.ai_socktype = SOCK_STREAM;
+      hints.ai_flags = AI_NUMERICSERV;
       addrinfo* res = nullptr;
       const int rc = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &res);
       const int sys = errno;
@@ -136,7 +139,10 @@ base::Result<UniqueFd> ConnectTcp(const HostPort& target, std::string_view addr,
   if (target.port.empty()) {
     return base::Error(base::ErrorCode::kInvalidArgument, prefix(addr) + "missing port");
   }
-  auto lookup = resolve(target, addr, deadline);
+  // The port is checked before anything goes out, the way Go's dialer does it.
+  const base::Result<uint16_t> port = LookupPort(target.port);
+  if (!port) return base::Error(port.error().code(), "dial tcp: " + port.error().text());
+  auto lookup = resolve(target, *port, addr, deadline);
   if (!lookup) return lookup.error();
 
   size_t count = 0;
