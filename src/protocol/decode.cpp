@@ -33,8 +33,9 @@ constexpr std::string_view kWantBool = "true oder false erwartet";
 constexpr std::string_view kWantList = "Liste erwartet";
 constexpr std::string_view kWantObject = "Objekt erwartet";
 
-// Nesting the parser allows at most: enough for any line the connection takes.
-constexpr size_t kMaxDepth = 1 << 16;
+// The deepest nesting of objects and arrays a line may have, the envelope
+// itself counted as the first level.
+constexpr size_t kMaxDepth = 10000;
 
 // A failed read: what was wrong and the member path to it, collected on the
 // way back out ("d.seats[2].stack: ganze Zahl (64 Bit) erwartet"). Kept out
@@ -235,6 +236,11 @@ bool ReadEnvelope(dom::element root, std::string_view text, Envelope& env, Recor
       if (!ReadValue(member.value, env.T, err)) return err.In("t");
     } else if (kSeq.Matches(member.key)) {
       if (!ReadValue(member.value, env.Seq, err)) return err.In("seq");
+      // The parser reads -0 as 0; an unsigned number takes no sign at all.
+      if (env.Seq == 0 && member.value.is_int64() && raw.Value(index, count).starts_with('-')) {
+        err.Fail(kWantUint);
+        return err.In("seq");
+      }
     } else if (kHand.Matches(member.key)) {
       if (!ReadValue(member.value, env.Hand, err)) return err.In("hand");
     } else if (kD.Matches(member.key)) {

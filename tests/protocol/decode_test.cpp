@@ -46,8 +46,11 @@ struct Case {
 };
 
 TEST(Decode, EdgeCases) {
-  const std::string deep =
-      R"({"t":"ping","d":{"extra":)" + std::string(3000, '[') + std::string(3000, ']') + "}}";
+  // The envelope, "d" and the list: 10,000 levels, the most a line may have.
+  const std::string deepest =
+      R"({"t":"ping","d":{"extra":)" + std::string(9998, '[') + std::string(9998, ']') + "}}";
+  const std::string tooDeep =
+      R"({"t":"ping","d":{"extra":)" + std::string(9999, '[') + std::string(9999, ']') + "}}";
   const Case kCases[] = {
       // Keys without regard to letter case; underscores and dashes count.
       {"capital T and D", R"({"T":"account","D":{"BALANCE":5}})", Account{5}},
@@ -89,6 +92,11 @@ TEST(Decode, EdgeCases) {
       {"null as the whole line has no type", "null", std::nullopt, ErrorCode::kUnknownType},
       // Integers.
       {"seq -1", R"({"t":"state","seq":-1,"d":{}})", std::nullopt, ErrorCode::kType},
+      {"seq -0", R"({"t":"ping","seq":-0})", std::nullopt, ErrorCode::kType},
+      {"seq -0 before d", R"({"t":"account","seq": -0 ,"d":{"balance":1}})", std::nullopt,
+       ErrorCode::kType},
+      {"seq 0", R"({"t":"ping","seq":0,"seq":null})", Ping{}},
+      {"hand -0", R"({"t":"ping","hand":-0})", Ping{}},
       {"the largest seq", R"({"t":"ping","seq":18446744073709551615})", Ping{}},
       {"seq beyond 64 bits", R"({"t":"ping","seq":18446744073709551616})", std::nullopt,
        ErrorCode::kType},
@@ -125,7 +133,8 @@ TEST(Decode, EdgeCases) {
       {"extra numbers beyond every range",
        R"({"t":"account","d":{"a":99999999999999999999,"b":-1e400,"c":[1e999],"balance":4}})",
        Account{4}},
-      {"extra nesting far beyond the parser's default", deep, Ping{}},
+      {"nesting of 10,000 levels", deepest, Ping{}},
+      {"nesting of 10,001 levels", tooDeep, std::nullopt, ErrorCode::kSyntax},
       // Types.
       {"unknown type", R"({"t":"abc","d":{}})", std::nullopt, ErrorCode::kUnknownType},
       {"state in other letter case", R"({"t":"State","d":{}})", std::nullopt,
@@ -220,6 +229,7 @@ TEST(Decode, ErrorTexts) {
       {R"({"t":"state","d":{"seats":[{},{"Stack":1.5}]}})",
        "d.seats[1].stack: ganze Zahl (64 Bit) erwartet"},
       {R"({"t":"state","seq":-1})", "seq: ganze Zahl ohne Vorzeichen (64 Bit) erwartet"},
+      {R"({"t":"state","seq":-0})", "seq: ganze Zahl ohne Vorzeichen (64 Bit) erwartet"},
       {R"({"t":"ping","d":[]})", "d: Objekt erwartet"},
       {"", "kein gültiges JSON: leere Zeile"},
   };
