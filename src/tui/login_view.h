@@ -6,6 +6,9 @@
 
 namespace tui {
 
+// The cells in front of each field's text ("   > Name      ").
+inline constexpr int kLoginFieldColumn = 15;
+
 struct LoginScreen {
   std::string_view nameField{};      // the name field as drawn, cursor included
   std::string_view passwordField{};  // the password field as drawn (masked)

@@ -1,9 +1,11 @@
 #include "tui/text_field.h"
 
 #include <string_view>
+#include <vector>
 
 #include "base/quote.h"
 #include "base/utf8.h"
+#include "term/text.h"
 
 namespace tui {
 
@@ -40,6 +42,13 @@ bool textField::handle(const term::KeyPress& key) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kCursor = "▏";
+constexpr std::string_view kCut = "…";
+
+}  // namespace
+
 std::string textField::view() const {
   std::string out;
   if (masked) {
@@ -47,8 +56,26 @@ std::string textField::view() const {
   } else {
     out = value;
   }
-  out += "▏";
+  out += kCursor;
   return out;
+}
+
+std::string textField::view(int cells) const {
+  std::string out = view();
+  if (term::Width(out) <= cells) return out;
+  out.resize(out.size() - kCursor.size());
+  // The clusters from the end that fit beside "…" and the cursor.
+  const std::vector<std::string_view> clusters = term::Graphemes(out);
+  int room = cells - 2;
+  size_t keep = clusters.size();
+  while (keep > 0) {
+    const int width = term::ClusterWidth(clusters[keep - 1]);
+    if (width > room) break;
+    room -= width;
+    --keep;
+  }
+  const size_t from = keep < clusters.size() ? clusters[keep].data() - out.data() : out.size();
+  return std::string(kCut) + out.substr(from) + std::string(kCursor);
 }
 
 }  // namespace tui

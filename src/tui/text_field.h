@@ -20,6 +20,11 @@ struct textField {
   // The field as drawn: the value (or its mask) followed by the cursor "▏".
   std::string view() const;
 
+  // The same in at most `cells` terminal cells: when the text is longer, its
+  // end stays in view, the cursor included, and "…" stands for what is cut off
+  // in front.
+  std::string view(int cells) const;
+
   friend bool operator==(const textField&, const textField&) = default;
 };
 

@@ -21,8 +21,8 @@ std::string sizeMessage(int width, int height) {
 }  // namespace
 
 std::string Model::viewLogin() const {
-  const std::string nameField = name.view();
-  const std::string passwordField = password.view();
+  const std::string nameField = name.view(width - kLoginFieldColumn);
+  const std::string passwordField = password.view(width - kLoginFieldColumn);
   const std::string notice = noticeLine();
   return loginScreen({.nameField = nameField,
                       .passwordField = passwordField,

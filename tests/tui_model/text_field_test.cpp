@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "term/text.h"
 #include "tui_model/harness.h"
 
 namespace {
@@ -74,6 +75,41 @@ TEST(TextField, View) {
   EXPECT_EQ((textField{.value = "ann", .masked = false, .digits = false}.view()), "ann▏");
   EXPECT_EQ((textField{.value = "ab€", .masked = true, .digits = false}.view()), "•••▏");
   EXPECT_EQ((textField{.value = "", .masked = true, .digits = false}.view()), "▏");
+}
+
+TEST(TextField, ViewInFewCellsKeepsTheEndAndTheCursor) {
+  const struct {
+    const char* what;
+    textField field;
+    int cells;
+    std::string shown;
+  } kCases[] = {
+      {"fits exactly", {.value = "abcd", .masked = false, .digits = false}, 5, "abcd▏"},
+      {"one cell too long", {.value = "abcde", .masked = false, .digits = false}, 5, "…cde▏"},
+      {"far too long",
+       {.value = std::string(300, 'x') + "yz", .masked = false, .digits = false},
+       6,
+       "…xxyz▏"},
+      {"wide characters are measured by cells",
+       {.value = "日本語です", .masked = false, .digits = false},
+       7,
+       "…です▏"},
+      {"a wide character that would overflow stays out",
+       {.value = "a日本", .masked = false, .digits = false},
+       3,
+       "…▏"},
+      {"a cluster is kept whole",
+       {.value = "abxe\xCC\x81", .masked = false, .digits = false},
+       4,
+       "…xe\xCC\x81▏"},
+      {"masked", {.value = "geheim€", .masked = true, .digits = false}, 5, "…•••▏"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = c.field.view(c.cells);
+    EXPECT_EQ(c.shown, shown);
+    EXPECT_LE(term::Width(shown), c.cells);
+  }
 }
 
 }  // namespace

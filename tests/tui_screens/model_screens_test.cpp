@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "term/text.h"
 #include "tui/model.h"
 #include "tui_screens/screen_text.h"
 
@@ -150,6 +151,26 @@ TEST(ModelScreens, NoticesKeepTheirColour) {
 
   f.clock += 6s;  // expired: the screen ends after the help line
   EXPECT_EQ(plainLines(f.m.View().content).size(), 12u);
+}
+
+TEST(ModelScreens, LongLoginFieldsKeepTheirEndInView) {
+  Fixture f;
+  f.m.screen = screenLogin;
+  f.m.name.value = std::string(150, 'n') + "Ende";
+  f.m.password.value = std::string(150, 'p');
+  for (int width : {100, 137}) {
+    SCOPED_TRACE(width);
+    f.m.width = width;
+    const std::vector<std::string> lines = plainLines(f.m.View().content);
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[6].substr(0, 15), "   > Name      ");
+    EXPECT_EQ(lines[6].substr(lines[6].size() - std::string("Ende▏").size()), "Ende▏");
+    EXPECT_EQ(lines[7].substr(lines[7].size() - std::string("•▏").size()), "•▏");
+    for (const std::string& line : {lines[6], lines[7]}) {
+      EXPECT_EQ(term::Width(line), width);
+      EXPECT_EQ(line.substr(15, std::string("…").size()), "…");
+    }
+  }
 }
 
 TEST(ModelScreens, SeatScreenTurnsTheTableToTheCursor) {
