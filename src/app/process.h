@@ -1,6 +1,6 @@
 // The process facilities the full-screen relaunch needs. Each platform has
 // its own implementation file (process_posix.cpp here); the relaunch itself
-// is written once, against these functions.
+// is written once, against these functions (see Platform in relaunch.h).
 #pragma once
 
 #include <optional>
@@ -8,6 +8,9 @@
 #include <string>
 
 namespace app::process {
+
+// Windows Terminal's launcher exists only on Windows.
+inline constexpr bool kHasFullscreenLauncher = false;
 
 // Separates the directories of the executable search path.
 inline constexpr char kPathListSeparator = ':';

@@ -37,38 +37,53 @@ std::vector<std::string> ChildArguments(std::string_view self, std::span<const s
   return out;
 }
 
-std::optional<std::string> FindInPath(std::string_view name, std::string_view pathList,
-                                      const std::string& cwd) {
+Platform HostPlatform() {
+  return Platform{.hasLauncher = process::kHasFullscreenLauncher,
+                  .pathListSeparator = process::kPathListSeparator,
+                  .ownExecutable = process::OwnExecutable,
+                  .isExecutableFile = process::IsExecutableFile,
+                  .sameDirectory = process::SameDirectory,
+                  .startDetached = process::StartDetached};
+}
+
+std::optional<std::string> FindInPath(const Platform& platform, std::string_view name,
+                                      std::string_view pathList, const std::string& cwd) {
   size_t start = 0;
   while (start <= pathList.size()) {
-    size_t end = pathList.find(process::kPathListSeparator, start);
+    size_t end = pathList.find(platform.pathListSeparator, start);
     if (end == std::string_view::npos) end = pathList.size();
     const std::string dir(pathList.substr(start, end - start));
     start = end + 1;
-    if (dir.empty() || dir == "." || process::SameDirectory(dir, cwd)) continue;
+    if (dir.empty() || dir == "." || platform.sameDirectory(dir, cwd)) continue;
     std::string candidate = dir;
     if (candidate.back() != '/') candidate.push_back('/');
     candidate += name;
-    if (process::IsExecutableFile(candidate)) return candidate;
+    if (platform.isExecutableFile(candidate)) return candidate;
   }
   return std::nullopt;
 }
 
-bool LaunchFullscreen(std::span<const std::string> args, std::span<const std::string> env) {
+bool LaunchFullscreen(const Platform& platform, std::span<const std::string> args,
+                      std::span<const std::string> env) {
+  if (!platform.hasLauncher) return false;
   const std::optional<std::string_view> marker = LookupEnv(env, kFullscreenVar);
   if (marker && !marker->empty()) return false;
 
   const std::optional<std::string_view> path = LookupEnv(env, "PATH");
   if (!path) return false;
-  const std::optional<std::string> launcher = FindInPath(kLauncherName, *path, ".");
+  const std::optional<std::string> launcher = FindInPath(platform, kLauncherName, *path, ".");
   if (!launcher) return false;
 
-  const std::optional<std::string> self = process::OwnExecutable();
+  const std::optional<std::string> self = platform.ownExecutable();
   if (!self) return false;
 
   std::vector<std::string> argv = ChildArguments(*self, args);
   argv.insert(argv.begin(), std::string(kLauncherName));
-  return process::StartDetached(*launcher, argv, ChildEnvironment(env));
+  return platform.startDetached(*launcher, argv, ChildEnvironment(env));
+}
+
+bool LaunchFullscreen(std::span<const std::string> args, std::span<const std::string> env) {
+  return LaunchFullscreen(HostPlatform(), args, env);
 }
 
 }  // namespace app

@@ -1,9 +1,12 @@
-// Continuing in a full-screen window of its own: when the Windows Terminal
-// launcher "wt" is on the search path, the program starts itself again through
-// it ("-w new -F <own path> <arguments>") with POKER_FULLSCREEN=1, and the
-// parent ends. Any non-empty POKER_FULLSCREEN suppresses this.
+// Continuing in a full-screen window of its own: on Windows, when the Windows
+// Terminal launcher "wt" is on the search path, the program starts itself
+// again through it ("-w new -F <own path> <arguments>") with
+// POKER_FULLSCREEN=1, and the parent ends. Any non-empty POKER_FULLSCREEN
+// suppresses this. Other systems have no such launcher (a program called "wt"
+// there is something else), so the program never relaunches on them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,17 +30,36 @@ std::vector<std::string> ChildEnvironment(std::span<const std::string> env);
 // args unchanged.
 std::vector<std::string> ChildArguments(std::string_view self, std::span<const std::string> args);
 
-// The first executable regular file `name` in the directories of pathList
-// (separated as the platform does). Empty entries, "." and every directory
-// that is cwd itself are passed over, so nothing in the working directory is
-// ever started.
-std::optional<std::string> FindInPath(std::string_view name, std::string_view pathList,
-                                      const std::string& cwd);
+// What the relaunch needs from the system it runs on.
+struct Platform {
+  bool hasLauncher = false;  // Windows Terminal's launcher can exist here
+  char pathListSeparator = ':';
+  std::function<std::optional<std::string>()> ownExecutable;
+  std::function<bool(const std::string& path)> isExecutableFile;
+  std::function<bool(const std::string& a, const std::string& b)> sameDirectory;
+  // Starts program with argv and exactly env, detached; true when it started.
+  std::function<bool(const std::string& program, std::span<const std::string> argv,
+                     std::span<const std::string> env)>
+      startDetached;
+};
+
+// The system the program runs on.
+Platform HostPlatform();
+
+// The first executable regular file `name` in the directories of pathList.
+// Empty entries, "." and every directory that is cwd itself are passed over,
+// so nothing in the working directory is ever started.
+std::optional<std::string> FindInPath(const Platform& platform, std::string_view name,
+                                      std::string_view pathList, const std::string& cwd);
 
 // Tries the relaunch with the arguments after the program name and the
-// process environment env. True when the child was started; false when
-// POKER_FULLSCREEN is set, no launcher was found, the own path is unknown or
-// the start failed.
+// process environment env. True when the child was started; false when the
+// platform has no launcher, POKER_FULLSCREEN is set, no launcher was found,
+// the own path is unknown or the start failed.
+bool LaunchFullscreen(const Platform& platform, std::span<const std::string> args,
+                      std::span<const std::string> env);
+
+// The same on HostPlatform().
 bool LaunchFullscreen(std::span<const std::string> args, std::span<const std::string> env);
 
 }  // namespace app

@@ -1,12 +1,11 @@
 // The built program, run as a process: exit statuses, the two streams, and
-// the relaunch through a fake "wt" that records what it was started with.
+// and that no program called "wt" is ever started.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/support.h"
 #include "poker_version.h"
 #include "support/run.h"
 #include "support/temp_dir.h"
@@ -72,9 +71,8 @@ TEST(BinaryTest, UsageListsEveryOptionAndItsHelp) {
   }
 }
 
-// A temporary directory with a fake "wt" in bin/ that writes its arguments,
-// environment, standard streams and session to record.* and renames each
-// file into place once complete.
+// A temporary directory with a fake "wt" in bin/ that would write its
+// arguments, environment, standard streams and session to record.*.
 class RelaunchTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -102,56 +100,7 @@ class RelaunchTest : public testing::Test {
   test_support::TempDir tmp_;
 };
 
-TEST_F(RelaunchTest, ChildGetsLauncherArgumentsAndMarkedEnvironment) {
-  const Args kArgLists[] = {
-      {},
-      {"-addr", "kaputt", "rest", "-bogus", "--", "ä b", ""},
-  };
-  const std::string self = std::filesystem::canonical(kBinary).string();
-  for (const Args& args : kArgLists) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    for (const char* kind : {"args", "env", "proc"}) std::filesystem::remove(Record(kind));
-
-    const std::vector<std::string> env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b",
-                                          "POKER_FULLSCREEN="};
-    const RunResult r = runPoker(args, env, tmp_ / "work");
-    // The parent ends at once and quietly: the invalid address is the child's affair.
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ("", r.err);
-
-    const std::optional<std::string> recordedArgs = apptest::AwaitFile(Record("args"));
-    ASSERT_TRUE(recordedArgs.has_value()) << "the fake wt did not run";
-    Args want = {"-w", "new", "-F", self};
-    want.insert(want.end(), args.begin(), args.end());
-    EXPECT_EQ(want, apptest::SplitNul(*recordedArgs));
-
-    const std::optional<std::string> recordedEnv = apptest::AwaitFile(Record("env"));
-    ASSERT_TRUE(recordedEnv.has_value());
-    EXPECT_EQ((std::vector<std::string>{PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN=1"}),
-              apptest::SplitNul(*recordedEnv));
-
-    // Standard streams on the null device; a session of its own (session id = pid).
-    const std::optional<std::string> proc = apptest::AwaitFile(Record("proc"));
-    ASSERT_TRUE(proc.has_value());
-    std::istringstream lines(*proc);
-    std::string in, out, err, pid, stat;
-    std::getline(lines, in);
-    std::getline(lines, out);
-    std::getline(lines, err);
-    std::getline(lines, pid);
-    std::getline(lines, stat);
-    EXPECT_EQ("/dev/null", in);
-    EXPECT_EQ("/dev/null", out);
-    EXPECT_EQ("/dev/null", err);
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // state ppid pgrp session ...
-    std::string state, ppid, pgrp, session;
-    fields >> state >> ppid >> pgrp >> session;
-    EXPECT_EQ(pid, session);
-  }
-}
-
-TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirectory) {
+TEST_F(RelaunchTest, NeverRelaunchesOnThisSystem) {
   test_support::WriteFile(tmp_ / "work/wt", test_support::ReadFile(tmp_ / "bin/wt"), true);
   const std::string line =
       "ungültige Adresse \"kaputt\": address kaputt: missing port in address\n";
@@ -160,6 +109,7 @@ TEST_F(RelaunchTest, NoRelaunchWhenMarkedNofullscreenOrWtOnlyInTheWorkingDirecto
     std::vector<std::string> env;
     Args args;
   } kCases[] = {
+      {"a program called wt on the search path", {PathWithWt()}, {"-addr", "kaputt"}},
       {"marked", {"POKER_FULLSCREEN=1", PathWithWt()}, {"-addr", "kaputt"}},
       {"marked with any text", {PathWithWt(), "POKER_FULLSCREEN=nein"}, {"-addr", "kaputt"}},
       {"nofullscreen", {PathWithWt()}, {"-nofullscreen", "-addr", "kaputt"}},

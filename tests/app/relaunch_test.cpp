@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/support.h"
 #include "support/temp_dir.h"
 
 namespace app {
@@ -100,7 +102,7 @@ TEST_F(FindInPathTest, FirstExecutableRegularFileOutsideTheWorkingDirectory) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(c.found, FindInPath("wt", c.path, cwd));
+    EXPECT_EQ(c.found, FindInPath(HostPlatform(), "wt", c.path, cwd));
   }
 }
 
@@ -110,10 +112,150 @@ TEST_F(FindInPathTest, EmptyEntriesAndDotMeanTheProcessWorkingDirectory) {
   ASSERT_EQ(0, ::chdir(Dir("cwd").c_str()));
   for (const char* path : {"", ":", ".", "./", "..//cwd", "::.:"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(std::nullopt, FindInPath("wt", path, "."));
+    EXPECT_EQ(std::nullopt, FindInPath(HostPlatform(), "wt", path, "."));
   }
-  EXPECT_EQ(std::optional<std::string>("../good/wt"), FindInPath("wt", ".:../good", "."));
+  EXPECT_EQ(std::optional<std::string>("../good/wt"),
+            FindInPath(HostPlatform(), "wt", ".:../good", "."));
   ASSERT_EQ(0, ::chdir(old.c_str()));
+}
+
+// A platform with a launcher at /bin/wt whose starts are recorded.
+class InjectedPlatformTest : public testing::Test {
+ protected:
+  InjectedPlatformTest() {
+    platform.hasLauncher = true;
+    platform.ownExecutable = [this] { return self; };
+    platform.isExecutableFile = [](const std::string& path) { return path == "/bin/wt"; };
+    platform.sameDirectory = [](const std::string& a, const std::string& b) { return a == b; };
+    platform.startDetached = [this](const std::string& program, std::span<const std::string> argv,
+                                    std::span<const std::string> env) {
+      started.push_back({program, Env(argv.begin(), argv.end()), Env(env.begin(), env.end())});
+      return startAnswer;
+    };
+  }
+
+  struct Start {
+    std::string program;
+    Env argv;
+    Env env;
+  };
+
+  Platform platform;
+  std::optional<std::string> self = "/opt/poker/poker";
+  bool startAnswer = true;
+  std::vector<Start> started;
+};
+
+TEST_F(InjectedPlatformTest, StartsTheLauncherWithTheOwnPathAndTheArguments) {
+  const Env args = {"-addr", "kaputt", "rest"};
+  const Env env = {"POKER_FULLSCREEN=", "PATH=/usr/bin:/bin", "HOME=/h"};
+  EXPECT_TRUE(LaunchFullscreen(platform, args, env));
+  ASSERT_EQ(1u, started.size());
+  EXPECT_EQ("/bin/wt", started[0].program);
+  EXPECT_EQ((Env{"wt", "-w", "new", "-F", "/opt/poker/poker", "-addr", "kaputt", "rest"}),
+            started[0].argv);
+  EXPECT_EQ((Env{"PATH=/usr/bin:/bin", "HOME=/h", "POKER_FULLSCREEN=1"}), started[0].env);
+}
+
+TEST_F(InjectedPlatformTest, EveryReasonNotToRelaunch) {
+  const struct {
+    const char* name;
+    bool hasLauncher;
+    Env env;
+    std::optional<std::string> self;
+    bool startAnswer;
+    size_t starts;
+  } kCases[] = {
+      {"no launcher on this platform", false, {"PATH=/bin"}, "/p", true, 0},
+      {"marked", true, {"PATH=/bin", "POKER_FULLSCREEN=nein"}, "/p", true, 0},
+      {"no search path", true, {}, "/p", true, 0},
+      {"no launcher on the search path", true, {"PATH=/usr/bin"}, "/p", true, 0},
+      {"own path unknown", true, {"PATH=/bin"}, std::nullopt, true, 0},
+      {"the start fails", true, {"PATH=/bin"}, "/p", false, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    started.clear();
+    platform.hasLauncher = c.hasLauncher;
+    self = c.self;
+    startAnswer = c.startAnswer;
+    EXPECT_FALSE(LaunchFullscreen(platform, {}, c.env));
+    EXPECT_EQ(c.starts, started.size());
+  }
+}
+
+// A fake "wt" in bin/ that would write its arguments, environment, standard
+// streams and session to record.*, renaming each file into place once complete.
+class HostRelaunchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(tmp_ / "bin");
+    test_support::WriteFile(
+        tmp_ / "bin/wt",
+        "#!/bin/sh\n"
+        "r='" +
+            tmp_.path() +
+            "/record'\n"
+            "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
+            "cat /proc/$$/environ > \"$r.env.tmp\"\n"
+            "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; }"
+            " > \"$r.proc.tmp\"\n"
+            "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; mv \"$r.proc.tmp\" "
+            "\"$r.proc\"\n",
+        true);
+  }
+
+  std::string PathWithWt() const { return "PATH=" + (tmp_ / "bin") + ":/usr/bin:/bin"; }
+  std::string Record(const char* kind) const { return tmp_ / (std::string("record.") + kind); }
+
+  test_support::TempDir tmp_;
+};
+
+// Any "wt" here is an unrelated program: it must never be started.
+TEST_F(HostRelaunchTest, NeverOnThisSystem) {
+  EXPECT_FALSE(HostPlatform().hasLauncher);
+  EXPECT_FALSE(LaunchFullscreen(Env{"-addr", "h:1"}, Env{PathWithWt()}));
+  EXPECT_FALSE(std::filesystem::exists(Record("args")));
+}
+
+// The relaunch over this system's process functions, as a system with the
+// launcher would run it: the child's arguments and environment, its standard
+// streams on the null device and a session of its own.
+TEST_F(HostRelaunchTest, ChildOfTheProcessFunctions) {
+  Platform platform = HostPlatform();
+  platform.hasLauncher = true;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const Env args = {"-addr", "kaputt", "rest", "-bogus", "--", "ä b", ""};
+  const Env env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN="};
+  ASSERT_TRUE(LaunchFullscreen(platform, args, env));
+
+  const std::optional<std::string> recordedArgs = apptest::AwaitFile(Record("args"));
+  ASSERT_TRUE(recordedArgs.has_value()) << "the fake wt did not run";
+  Env want = {"-w", "new", "-F", self};
+  want.insert(want.end(), args.begin(), args.end());
+  EXPECT_EQ(want, apptest::SplitNul(*recordedArgs));
+
+  const std::optional<std::string> recordedEnv = apptest::AwaitFile(Record("env"));
+  ASSERT_TRUE(recordedEnv.has_value());
+  EXPECT_EQ((Env{PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN=1"}), apptest::SplitNul(*recordedEnv));
+
+  const std::optional<std::string> proc = apptest::AwaitFile(Record("proc"));
+  ASSERT_TRUE(proc.has_value());
+  std::istringstream lines(*proc);
+  std::string in, out, err, pid, stat;
+  std::getline(lines, in);
+  std::getline(lines, out);
+  std::getline(lines, err);
+  std::getline(lines, pid);
+  std::getline(lines, stat);
+  EXPECT_EQ("/dev/null", in);
+  EXPECT_EQ("/dev/null", out);
+  EXPECT_EQ("/dev/null", err);
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // state ppid pgrp session ...
+  std::string state, ppid, pgrp, session;
+  fields >> state >> ppid >> pgrp >> session;
+  EXPECT_EQ(pid, session);
 }
 
 }  // namespace
