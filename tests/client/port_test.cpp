@@ -52,8 +52,10 @@ TEST(LookupPortTest, DialRefusesAPortOutOfRangeWithoutConnecting) {
   auto listener = test_support::LoopbackListener::Open();
   ASSERT_TRUE(listener.ok());
   const std::string port = std::to_string(listener->port() + 65536);
-  const auto conn = Dial(std::chrono::steady_clock::now() + std::chrono::seconds(5),
-                         "127.0.0.1:" + port, TlsSettings{});
+  TlsSettings tls;
+  tls.serverName = "127.0.0.1";
+  const auto conn =
+      Dial(std::chrono::steady_clock::now() + std::chrono::seconds(5), "127.0.0.1:" + port, tls);
   ASSERT_FALSE(conn.ok());
   EXPECT_EQ("dial tcp: address " + port + ": invalid port", conn.error().text());
   EXPECT_FALSE(listener->Accept(std::chrono::milliseconds(100)).ok());
