@@ -4,7 +4,7 @@
 
 namespace app {
 
-DialFunc MakeDial(std::string addr, client::TlsSettings tls, Connector connect) {
+tui::DialFunc MakeDial(std::string addr, client::TlsSettings tls, Connector connect) {
   return [addr = std::move(addr), tls = std::move(tls), connect = std::move(connect)]() {
     const client::Deadline deadline = std::chrono::steady_clock::now() + kDialTimeout;
     return connect(deadline, addr, tls);

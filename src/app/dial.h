@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "client/conn.h"
+#include "tui/model.h"
 
 namespace app {
 
@@ -21,11 +22,8 @@ using ConnResult = base::Result<std::shared_ptr<client::Conn>>;
 using Connector =
     std::function<ConnResult(client::Deadline, std::string_view, const client::TlsSettings&)>;
 
-// Called without arguments, from any thread, as often as needed.
-using DialFunc = std::function<ConnResult()>;
-
 // Each call starts a deadline of kDialTimeout from that moment, hands it to
 // connect with addr and tls, and returns connect's answer unchanged.
-DialFunc MakeDial(std::string addr, client::TlsSettings tls, Connector connect);
+tui::DialFunc MakeDial(std::string addr, client::TlsSettings tls, Connector connect);
 
 }  // namespace app

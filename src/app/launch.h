@@ -28,7 +28,7 @@ inline constexpr std::string_view kInsecureWarning =
 struct Startup {
   Options options;
   client::TlsSettings tls;
-  DialFunc dial;
+  tui::DialFunc dial;
 };
 
 struct LaunchHooks {

@@ -70,25 +70,6 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::string ToValidUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      out.push_back(s[i++]);
-      continue;
-    }
-    const Rune r = DecodeRune(s.substr(i));
-    if (r.valid) {
-      out.append(s.substr(i, r.size));
-    } else {
-      AppendRune(out, kReplacement);
-    }
-    i += r.size;
-  }
-  return out;
-}
-
 size_t CountRunes(std::string_view s) {
   size_t n = 0;
   for (size_t i = 0; i < s.size(); ++n) i += DecodeRune(s.substr(i)).size;

@@ -24,9 +24,6 @@ void AppendRune(std::string& out, char32_t cp);
 
 bool IsValidUtf8(std::string_view s);
 
-// s with every bad byte replaced by U+FFFD.
-std::string ToValidUtf8(std::string_view s);
-
 // Number of code points (a bad byte counts as one).
 size_t CountRunes(std::string_view s);
 

@@ -19,7 +19,6 @@ struct KeyPress {
   uint8_t mods = kModNone;
   std::string name;  // keystroke name: "a", "enter", "esc", "ctrl+c", "alt+x", "shift+tab",
                      // "space", "f5", ...
-  bool repeat = false;
 
   // The key string handlers match on: the text, or the keystroke name when
   // the text is empty or a single blank.

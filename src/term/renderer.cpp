@@ -253,12 +253,6 @@ void Renderer::Resize(int width, int height) {
   savedInline_.valid = false;
 }
 
-void Renderer::SetProfile(ColorProfile profile) {
-  if (profile == profile_) return;
-  profile_ = profile;
-  Invalidate();
-}
-
 void Renderer::Invalidate() {
   screen_.valid = false;
   penKnown_ = false;

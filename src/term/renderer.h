@@ -29,9 +29,6 @@ class Renderer {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Colours are brought down to this profile; a change repaints everything.
-  void SetProfile(ColorProfile profile);
-
   // Whether frames are wrapped in synchronized output (DEC mode 2026).
   void SetSynchronized(bool on) { synchronized_ = on; }
   bool synchronized() const { return synchronized_; }
