@@ -63,8 +63,8 @@ std::optional<std::string> FindInPath(const Platform& platform, std::string_view
   return std::nullopt;
 }
 
-bool LaunchFullscreen(const Platform& platform, std::span<const std::string> args,
-                      std::span<const std::string> env) {
+bool LaunchFullscreenOn(const Platform& platform, std::span<const std::string> args,
+                        std::span<const std::string> env) {
   if (!platform.hasLauncher) return false;
   const std::optional<std::string_view> marker = LookupEnv(env, kFullscreenVar);
   if (marker && !marker->empty()) return false;
@@ -83,7 +83,7 @@ bool LaunchFullscreen(const Platform& platform, std::span<const std::string> arg
 }
 
 bool LaunchFullscreen(std::span<const std::string> args, std::span<const std::string> env) {
-  return LaunchFullscreen(HostPlatform(), args, env);
+  return LaunchFullscreenOn(HostPlatform(), args, env);
 }
 
 }  // namespace app

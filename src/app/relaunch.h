@@ -56,8 +56,8 @@ std::optional<std::string> FindInPath(const Platform& platform, std::string_view
 // process environment env. True when the child was started; false when the
 // platform has no launcher, POKER_FULLSCREEN is set, no launcher was found,
 // the own path is unknown or the start failed.
-bool LaunchFullscreen(const Platform& platform, std::span<const std::string> args,
-                      std::span<const std::string> env);
+bool LaunchFullscreenOn(const Platform& platform, std::span<const std::string> args,
+                        std::span<const std::string> env);
 
 // The same on HostPlatform().
 bool LaunchFullscreen(std::span<const std::string> args, std::span<const std::string> env);

@@ -2,7 +2,9 @@
 // filled. Field names follow the wire catalogue; integers are 64-bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -202,16 +204,28 @@ using Message =
 // The wire type name of the record a Message holds.
 std::string_view Type(const Message& message);
 
-// The game engine's numbers for the action words. Kept for the server's use.
-enum class ActionKind : int { kFold = 3, kCheck = 4, kCall = 5, kBet = 6, kRaise = 7 };
-struct ActionKindEntry {
-  std::string_view word;
-  ActionKind kind;
-};
-inline constexpr ActionKindEntry actionKinds[] = {
-    {"fold", ActionKind::kFold}, {"check", ActionKind::kCheck}, {"call", ActionKind::kCall},
-    {"bet", ActionKind::kBet},   {"raise", ActionKind::kRaise},
-};
+// The five moves, as the "kind" of Action and PlayerActed names them.
+enum class ActionKind { kFold, kCheck, kCall, kBet, kRaise };
+
+// The word of each move on the wire, in the order of ActionKind.
+inline constexpr std::string_view kActionWords[] = {"fold", "check", "call", "bet", "raise"};
+
+inline constexpr std::string_view ActionWord(ActionKind kind) {
+  return kActionWords[static_cast<size_t>(kind)];
+}
+
+// The move a word names (exactly, as sent); nothing for any other text.
+inline constexpr std::optional<ActionKind> ParseActionKind(std::string_view word) {
+  for (size_t i = 0; i < std::size(kActionWords); ++i) {
+    if (kActionWords[i] == word) return static_cast<ActionKind>(i);
+  }
+  return std::nullopt;
+}
+
+// An Action record for a move; amount is written only when not 0.
+inline Action MakeAction(ActionKind kind, int64_t amount = 0) {
+  return Action{.Kind = std::string(ActionWord(kind)), .Amount = amount};
+}
 
 // The registry from type names to constructors of empty records. It is a
 // constant table, complete before anything runs; lookup is exact and

@@ -21,9 +21,9 @@ const protocol::SeatView kNoSeat{};
 
 }  // namespace
 
-void Model::openAmount(std::string_view kind, int64_t preset) {
+void Model::openAmount(AmountKind kind, int64_t preset) {
   amountMode = true;
-  amountKind = std::string(kind);
+  amountKind = kind;
   amountTyped = false;
   amount.value = std::to_string(preset);
 }
@@ -105,23 +105,29 @@ std::pair<Model, Cmd> Model::confirmAmount() const {
   const int64_t value = m.clampAmount(m.amountValue());
   m.amountMode = false;
   if (m.amountKind == kBet || m.amountKind == kRaise) {
-    m.send(m.seq, m.hand, protocol::Action{.Kind = m.amountKind, .Amount = value});
-  } else if (m.amountKind == kBuyIn) {
-    m.send(0, 0, protocol::Sit{.Seat = m.cursor, .BuyIn = value});
+    const auto kind =
+        m.amountKind == kBet ? protocol::ActionKind::kBet : protocol::ActionKind::kRaise;
+    m.send(m.seq, m.hand, protocol::MakeAction(kind, value));
+  } else {
+    m.send(protocol::Sit{.Seat = m.cursor, .BuyIn = value});
   }
   return {m, {}};
 }
 
 std::string Model::amountLine() const {
-  std::string label;
-  std::string hint = "+/- Big Blind · p Pot · Enter bestätigt · Esc bricht ab";
-  if (amountKind == kBuyIn) {
-    label = "Einkauf";
-    hint = "+/- ändern · Enter bestätigt · Esc bricht ab";
-  } else if (amountKind == kBet) {
-    label = "Setzen";
-  } else if (amountKind == kRaise) {
-    label = "Erhöhen auf";
+  std::string_view label;
+  std::string_view hint = "+/- Big Blind · p Pot · Enter bestätigt · Esc bricht ab";
+  switch (amountKind) {
+    case kBuyIn:
+      label = "Einkauf";
+      hint = "+/- ändern · Enter bestätigt · Esc bricht ab";
+      break;
+    case kBet:
+      label = "Setzen";
+      break;
+    case kRaise:
+      label = "Erhöhen auf";
+      break;
   }
   const auto [lowest, highest] = amountBounds();
   return accentStyle.Render(label) + ": " + amount.view() + "   " +

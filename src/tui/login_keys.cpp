@@ -31,7 +31,7 @@ std::pair<Model, Cmd> Model::submitAuth() const {
     message = protocol::Login{.Name = m.name.value, .Password = m.password.value};
   }
   if (m.conn) {
-    m.send(0, 0, message);
+    m.send(message);
     return {m, {}};
   }
   m.pendingAuth = std::move(message);

@@ -33,11 +33,8 @@ using DialFunc = std::function<base::Result<std::shared_ptr<client::Conn>>()>;
 using ClockFunc = std::function<Time()>;
 
 // Which screen is shown.
-using Screen = int;
-inline constexpr Screen screenSplash = 0;
-inline constexpr Screen screenLogin = 1;
-inline constexpr Screen screenSeats = 2;
-inline constexpr Screen screenTable = 3;
+enum class Screen { screenSplash, screenLogin, screenSeats, screenTable };
+using enum Screen;
 
 // The smallest terminal the screens are laid out for.
 inline constexpr int kMinWidth = 100;
@@ -55,10 +52,9 @@ inline constexpr int64_t kMaxTurnSeconds = 365LL * 24 * 60 * 60;
 // The narration keeps this many lines.
 inline constexpr size_t kLogSize = 8;
 
-// The kinds of the amount entry.
-inline constexpr std::string_view kBuyIn = "buyin";
-inline constexpr std::string_view kBet = "bet";
-inline constexpr std::string_view kRaise = "raise";
+// What the amount entry is for.
+enum class AmountKind { kBuyIn, kBet, kRaise };
+using enum AmountKind;
 
 struct Model {
   using Msg = tui::Msg;
@@ -88,7 +84,7 @@ struct Model {
   Time deadline{};
   int64_t cursor = 0;  // seat under the cursor on the seat screen
   bool amountMode = false;
-  std::string amountKind;
+  AmountKind amountKind = kBuyIn;
   textField amount{.value = {}, .masked = false, .digits = true};
   bool amountTyped = false;
   bool quitting = false;
@@ -105,6 +101,8 @@ struct Model {
   // The only way anything is sent; reports a missing connection or a failed
   // write as a strong notice.
   void send(uint64_t seq, int64_t hand, const protocol::Message& message);
+  // A message without envelope numbers: everything but an action.
+  void send(const protocol::Message& message) { send(0, 0, message); }
   void setNotice(std::string text, bool strong);
   std::string noticeLine() const;  // styled and made safe; empty when nothing is to be drawn
   std::pair<Model, Cmd> onConnected(std::shared_ptr<client::Conn> conn,
@@ -132,7 +130,7 @@ struct Model {
   int remaining() const;
 
   // ---- amount entry (amount.cpp) ----
-  void openAmount(std::string_view kind, int64_t preset);
+  void openAmount(AmountKind kind, int64_t preset);
   void setAmount(int64_t value);
   std::pair<Model, Cmd> updateAmount(const term::KeyPress& key) const;
   std::pair<Model, Cmd> confirmAmount() const;

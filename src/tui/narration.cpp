@@ -26,12 +26,21 @@ std::string streetWord(std::string_view street) {
 std::string who(const Model& m, int64_t seat) { return safeText(m.seatName(seat)); }
 
 std::string acted(const Model& m, const protocol::PlayerActed& a) {
+  const std::optional<protocol::ActionKind> kind = protocol::ParseActionKind(a.Kind);
+  if (!kind) return "";
   const std::string name = who(m, a.Seat);
-  if (a.Kind == "bet") return name + " setzt " + formatChips(a.Amount);
-  if (a.Kind == "call") return name + " callt " + formatChips(a.Amount);
-  if (a.Kind == "raise") return name + " erhöht (+" + formatChips(a.Amount) + ")";
-  if (a.Kind == "fold") return name + " foldet";
-  if (a.Kind == "check") return name + " checkt";
+  switch (*kind) {
+    case protocol::ActionKind::kBet:
+      return name + " setzt " + formatChips(a.Amount);
+    case protocol::ActionKind::kCall:
+      return name + " callt " + formatChips(a.Amount);
+    case protocol::ActionKind::kRaise:
+      return name + " erhöht (+" + formatChips(a.Amount) + ")";
+    case protocol::ActionKind::kFold:
+      return name + " foldet";
+    case protocol::ActionKind::kCheck:
+      return name + " checkt";
+  }
   return "";
 }
 

@@ -47,7 +47,7 @@ std::pair<Model, Cmd> Model::updateSeats(const term::KeyPress& key) const {
       m.openAmount(kBuyIn, std::min(m.balance, table.MaxBuyIn));
     }
   } else if (k == "n") {
-    m.send(0, 0, protocol::Refill{});
+    m.send(protocol::Refill{});
   } else if (k == "q") {
     return {m, Cmd::Quit()};
   }

@@ -21,37 +21,38 @@ std::pair<Model, Cmd> Model::updateTable(const term::KeyPress& key) const {
   Model m = *this;
   const std::string k = key.String();
   if (k == "l") {
-    m.send(0, 0, protocol::Leave{});
+    m.send(protocol::Leave{});
     return {m, {}};
   }
   if (k == "q") {
     if (!m.state || m.state->You < 0) return {m, Cmd::Quit()};
     m.quitting = true;
-    m.send(0, 0, protocol::Leave{});
+    m.send(protocol::Leave{});
     return {m, {}};
   }
   const protocol::SeatView* own = m.ownSeat();
   if (!m.state || !m.myTurn || own == nullptr) return {m, {}};
 
   const protocol::StateView& s = *m.state;
-  const auto act = [&m](std::string kind, int64_t amount) {
-    m.send(m.seq, m.hand, protocol::Action{.Kind = std::move(kind), .Amount = amount});
+  using protocol::ActionKind;
+  const auto act = [&m](ActionKind kind, int64_t amount = 0) {
+    m.send(m.seq, m.hand, protocol::MakeAction(kind, amount));
   };
   if (k == "f") {
-    act("fold", 0);
+    act(ActionKind::kFold);
   } else if (k == "k") {
-    act("check", 0);
+    act(ActionKind::kCheck);
   } else if (k == "c") {
-    act(satSub(s.CurrentBet, own->Bet) > 0 ? "call" : "check", 0);
+    act(satSub(s.CurrentBet, own->Bet) > 0 ? ActionKind::kCall : ActionKind::kCheck);
   } else if (k == "b") {
     if (s.CurrentBet == 0) m.openAmount(kBet, m.welcome.Table.BigBlind);
   } else if (k == "r") {
     if (s.CurrentBet > 0) m.openAmount(kRaise, satAdd(s.CurrentBet, s.MinRaise));
   } else if (k == "a") {
     if (s.CurrentBet == 0) {
-      act("bet", own->Stack);
+      act(ActionKind::kBet, own->Stack);
     } else {
-      act("raise", satAdd(own->Stack, own->Bet));
+      act(ActionKind::kRaise, satAdd(own->Stack, own->Bet));
     }
   }
   return {m, {}};

@@ -149,7 +149,7 @@ class InjectedPlatformTest : public testing::Test {
 TEST_F(InjectedPlatformTest, StartsTheLauncherWithTheOwnPathAndTheArguments) {
   const Env args = {"-addr", "kaputt", "rest"};
   const Env env = {"POKER_FULLSCREEN=", "PATH=/usr/bin:/bin", "HOME=/h"};
-  EXPECT_TRUE(LaunchFullscreen(platform, args, env));
+  EXPECT_TRUE(LaunchFullscreenOn(platform, args, env));
   ASSERT_EQ(1u, started.size());
   EXPECT_EQ("/bin/wt", started[0].program);
   EXPECT_EQ((Env{"wt", "-w", "new", "-F", "/opt/poker/poker", "-addr", "kaputt", "rest"}),
@@ -179,7 +179,7 @@ TEST_F(InjectedPlatformTest, EveryReasonNotToRelaunch) {
     platform.hasLauncher = c.hasLauncher;
     self = c.self;
     startAnswer = c.startAnswer;
-    EXPECT_FALSE(LaunchFullscreen(platform, {}, c.env));
+    EXPECT_FALSE(LaunchFullscreenOn(platform, {}, c.env));
     EXPECT_EQ(c.starts, started.size());
   }
 }
@@ -228,7 +228,7 @@ TEST_F(HostRelaunchTest, ChildOfTheProcessFunctions) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const Env args = {"-addr", "kaputt", "rest", "-bogus", "--", "ä b", ""};
   const Env env = {"POKER_FULLSCREEN=", PathWithWt(), "KEEP=a b", "POKER_FULLSCREEN="};
-  ASSERT_TRUE(LaunchFullscreen(platform, args, env));
+  ASSERT_TRUE(LaunchFullscreenOn(platform, args, env));
 
   const std::optional<std::string> recordedArgs = apptest::AwaitFile(Record("args"));
   ASSERT_TRUE(recordedArgs.has_value()) << "the fake wt did not run";

@@ -88,7 +88,7 @@ TEST(AmountEntry, EscClosesWithoutSending) {
   d.press("7");
   d.press("esc");
   EXPECT_FALSE(d.m.amountMode);
-  EXPECT_EQ(d.m.amountKind, "raise");
+  EXPECT_EQ(d.m.amountKind, tui::kRaise);
   EXPECT_EQ(d.m.amount.value, "7");
   EXPECT_TRUE(d.m.amountTyped);
   EXPECT_FALSE(d.server->anythingSent());
@@ -197,7 +197,7 @@ TEST(AmountEntry, BuyInBalanceBelowTheMinimumGivesTheMinimum) {
   Driver d;
   d.m.welcome = Driver::welcome(100);
   d.m.balance = 100;
-  d.m.openAmount("buyin", 100);  // the preset is not clamped
+  d.m.openAmount(tui::kBuyIn, 100);  // the preset is not clamped
   EXPECT_EQ(d.m.amount.value, "100");
   d.m.setAmount(50);
   EXPECT_EQ(d.m.amount.value, "400");
@@ -220,7 +220,7 @@ TEST(AmountEntry, RaiseLine) {
 TEST(AmountEntry, BoundsWithoutTheOwnSeat) {
   struct Case {
     const char* what;
-    const char* kind;
+    tui::AmountKind kind;
     std::optional<protocol::StateView> state;
     std::pair<int64_t, int64_t> bounds;
   };
@@ -230,11 +230,11 @@ TEST(AmountEntry, BoundsWithoutTheOwnSeat) {
   protocol::StateView noSeats = past;
   noSeats.Seats.reset();
   const Case kCases[] = {
-      {"bet without a snapshot", "bet", std::nullopt, {20, 0}},
-      {"raise without a snapshot", "raise", std::nullopt, {0, 0}},
-      {"bet, You past the list", "bet", past, {20, 0}},
-      {"raise, You past the list", "raise", past, {400, 0}},
-      {"raise, no seat list", "raise", noSeats, {400, 0}},
+      {"bet without a snapshot", tui::kBet, std::nullopt, {20, 0}},
+      {"raise without a snapshot", tui::kRaise, std::nullopt, {0, 0}},
+      {"bet, You past the list", tui::kBet, past, {20, 0}},
+      {"raise, You past the list", tui::kRaise, past, {400, 0}},
+      {"raise, no seat list", tui::kRaise, noSeats, {400, 0}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -257,7 +257,7 @@ TEST(AmountEntry, SaturatedBounds) {
   (*s.Seats)[1].Stack = kMax;
   (*s.Seats)[1].Bet = kMax;
   m.state = std::make_shared<const protocol::StateView>(s);
-  m.openAmount("raise", 0);
+  m.openAmount(tui::kRaise, 0);
   EXPECT_EQ(m.amountBounds(), std::make_pair(kMax, kMax));
   s.CurrentBet = kMin;
   s.MinRaise = -1;

@@ -59,11 +59,11 @@ TEST(Dispatch, AnyKeyLeavesTheSplashAndTheLaterTimerChangesNothing) {
 TEST(Dispatch, CtrlCQuitsFromEveryScreenAndKeepsTheNotice) {
   for (tui::Screen screen :
        {tui::screenSplash, tui::screenLogin, tui::screenSeats, tui::screenTable}) {
-    SCOPED_TRACE(screen);
+    SCOPED_TRACE(static_cast<int>(screen));
     Driver d;
     d.m.screen = screen;
     d.m.amountMode = true;  // also while the amount entry has the keys
-    d.m.amountKind = "bet";
+    d.m.amountKind = tui::kBet;
     d.m.setNotice("Hinweis", false);
     d.press("ctrl+c");
     EXPECT_TRUE(d.last.quit);

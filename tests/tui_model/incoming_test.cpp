@@ -55,7 +55,7 @@ TEST(Incoming, SnapshotsMoveBetweenSeatAndTableScreenOnly) {
   EXPECT_EQ(d.m.hand, 0);
 
   d.m.amountMode = true;
-  d.m.amountKind = "buyin";
+  d.m.amountKind = tui::kBuyIn;
   d.serve(snapshot("waiting", -1, -1), 7, 0);  // stood up: back, and the entry closes
   EXPECT_EQ(d.m.screen, tui::screenSeats);
   EXPECT_FALSE(d.m.amountMode);
@@ -117,7 +117,7 @@ TEST(Incoming, ABuyInEntryOutlivesSnapshotsOnTheSeatScreen) {
   ASSERT_TRUE(d.m.amountMode);
   d.serve(snapshot("flop", -1, 1), 2, 1);
   EXPECT_TRUE(d.m.amountMode);
-  EXPECT_EQ(d.m.amountKind, "buyin");
+  EXPECT_EQ(d.m.amountKind, tui::kBuyIn);
 }
 
 TEST(Incoming, ZeroTimeOutAndHostileTimeOuts) {

@@ -122,7 +122,7 @@ TEST_F(SeatKeys, BuyInPresetAndSit) {
     d.m.cursor = 4;
     d.press("enter");
     ASSERT_TRUE(d.m.amountMode);
-    EXPECT_EQ(d.m.amountKind, "buyin");
+    EXPECT_EQ(d.m.amountKind, tui::kBuyIn);
     EXPECT_EQ(d.m.amount.value, c.preset);
     EXPECT_FALSE(d.m.amountTyped);
     d.press("enter");

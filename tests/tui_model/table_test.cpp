@@ -60,15 +60,15 @@ TEST(TableKeys, BetAndRaiseOpenTheEntryOnlyWhenTheyApply) {
     int64_t current;
     const char* idle;  // the key that does nothing at this current bet
     const char* key;   // the key that opens the entry
-    const char* kind;
+    tui::AmountKind kind;
     const char* preset;
   };
   const Case kCases[] = {
-      {0, "r", "b", "bet", "20"},       // no bet stands: the big blind
-      {100, "b", "r", "raise", "200"},  // a bet stands: the current bet and the minimum raise
+      {0, "r", "b", tui::kBet, "20"},       // no bet stands: the big blind
+      {100, "b", "r", tui::kRaise, "200"},  // a bet stands: the current bet and the minimum raise
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(c.key);
     Driver d;
     turn(d, c.current, 0);
     d.press(c.idle);

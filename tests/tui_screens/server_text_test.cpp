@@ -172,7 +172,7 @@ TEST(ServerTexts, ScreensShowThemOnTheirLines) {
   };
   const Where kScreens[] = {{screenLogin, "   "}, {screenSeats, " "}, {screenTable, " "}};
   for (const Where& w : kScreens) {
-    SCOPED_TRACE(w.screen);
+    SCOPED_TRACE(static_cast<int>(w.screen));
     const std::string harmless = everywhere("Anna", w.screen).View().content;
     for (const Hostile& c : kHostile) {
       SCOPED_TRACE(c.what);
