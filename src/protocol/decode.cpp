@@ -38,19 +38,18 @@ constexpr std::string_view kWantObject = "Objekt erwartet";
 constexpr size_t kMaxDepth = 10000;
 
 // A failed read: what was wrong and the member path to it, collected on the
-// way back out ("d.seats[2].stack: ganze Zahl (64 Bit) erwartet"). Kept out
-// of line, away from the readers.
+// way back out ("d.seats[2].stack: ganze Zahl (64 Bit) erwartet").
 class ReadError {
  public:
-  [[gnu::cold, gnu::noinline]] bool Fail(std::string_view problem) {
+  bool Fail(std::string_view problem) {
     problem_ = problem;
     return false;
   }
-  [[gnu::cold, gnu::noinline]] bool In(std::string_view key) {
+  bool In(std::string_view key) {
     path_.emplace_back(key);
     return false;
   }
-  [[gnu::cold, gnu::noinline]] bool At(size_t index) {
+  bool At(size_t index) {
     char buf[24] = "[";
     char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, index).ptr;
     *end++ = ']';
@@ -76,11 +75,7 @@ class ReadError {
 
 // ---- values ---------------------------------------------------------------
 
-// The scalar readers run for nearly every member: kept inline, the common
-// case first and the failure out of line.
-#define POKER_HOT_INLINE [[gnu::always_inline]] inline
-
-POKER_HOT_INLINE bool ReadValue(dom::element e, int64_t& v, ReadError& err) {
+bool ReadValue(dom::element e, int64_t& v, ReadError& err) {
   // INT64 only: the parser keeps integers above the signed range as UINT64.
   if (e.get_int64().get(v) == simdjson::SUCCESS) return true;
   return e.is_null() || err.Fail(kWantInt);
@@ -104,12 +99,12 @@ bool ReadValue(dom::element e, uint64_t& v, ReadError& err) {
   }
 }
 
-POKER_HOT_INLINE bool ReadValue(dom::element e, bool& v, ReadError& err) {
+bool ReadValue(dom::element e, bool& v, ReadError& err) {
   if (e.get_bool().get(v) == simdjson::SUCCESS) return true;
   return e.is_null() || err.Fail(kWantBool);
 }
 
-POKER_HOT_INLINE bool ReadValue(dom::element e, std::string& v, ReadError& err) {
+bool ReadValue(dom::element e, std::string& v, ReadError& err) {
   std::string_view text;
   if (e.get_string().get(text) == simdjson::SUCCESS) {
     v.assign(text.data(), text.size());
@@ -152,43 +147,24 @@ bool ReadValue(dom::element e, List<T>& v, ReadError& err) {
 
 // ---- records --------------------------------------------------------------
 
-// Reads the members of `object` over `record` in document order: unknown
-// names are skipped, a repeated name is read again over the same field.
+// Reads the members of `object` over `record` in document order: each name
+// is looked for in the record's field table; unknown names are skipped, a
+// repeated name is read again over the same field.
 template <Record R>
-[[gnu::flatten]] bool ReadObject(dom::object object, R& record, ReadError& err) {
-  constexpr size_t n = kFieldCount<R>;
-  static_assert(AllKeysValid<R>(), "keys are ASCII letters only, at most 16");
-  if constexpr (n > 0) {
-    static_assert(kKeySlots<R>.bySize != 0, "no distinct key slots");
-    auto it = object.begin();
-    const auto end = object.end();
-    size_t failed = n;  // the field whose value could not be read
-    const auto read = [&](auto i, dom::element value) {
-      if (ReadValue(value, record.*(std::get<i>(Fields<R>()).member), err)) return true;
-      failed = i;
-      return false;
-    };
-    // Members mostly come in table order, some left out: one pass down the
-    // table takes the next member whenever its name is that field's key.
-    const bool inOrder = [&]<size_t... I>(std::index_sequence<I...>) {
-      const auto field = [&](auto i) {
-        if (it == end || !kFoldedKeys<R>[i].Matches(it.key())) return true;
-        if (!read(i, it.value())) return false;
-        ++it;
-        return true;
-      };
-      return (field(std::integral_constant<size_t, I>{}) && ...);
-    }
-    (std::make_index_sequence<n>{});
-    if (!inOrder) return err.In(kKeys<R>[failed]);
-    // The rest, in any order.
-    for (; it != end; ++it) {
-      const size_t index = FindField<R>(it.key());
-      if (index == n) continue;
-      if (!WithField<R>(index, [&](auto i) { return read(i, it.value()); })) {
-        return err.In(kKeys<R>[failed]);
-      }
-    }
+bool ReadObject(dom::object object, R& record, ReadError& err) {
+  for (const dom::key_value_pair& member : object) {
+    bool ok = true;
+    std::string_view failed;
+    std::apply(
+        [&](const auto&... field) {
+          // The first field whose key matches takes the value.
+          (void)((KeyMatches(field.key, member.key) &&
+                  (ok = ReadValue(member.value, record.*field.member, err), failed = field.key,
+                   true)) ||
+                 ...);
+        },
+        Fields<R>());
+    if (!ok) return err.In(failed);
   }
   return true;
 }
@@ -228,22 +204,21 @@ bool ReadEnvelope(dom::element root, std::string_view text, Envelope& env, Recor
   // The size saturates for huge objects; then the last member is not known.
   const size_t size = object.size();
   const size_t count = size < 0xFFFFFF ? size : SIZE_MAX;
-  static constexpr FoldedKey kT("t"), kSeq("seq"), kHand("hand"), kD("d");
   RawMembers raw(text);
   size_t index = 0;
   for (const dom::key_value_pair& member : object) {
-    if (kT.Matches(member.key)) {
+    if (KeyMatches("t", member.key)) {
       if (!ReadValue(member.value, env.T, err)) return err.In("t");
-    } else if (kSeq.Matches(member.key)) {
+    } else if (KeyMatches("seq", member.key)) {
       if (!ReadValue(member.value, env.Seq, err)) return err.In("seq");
       // The parser reads -0 as 0; an unsigned number takes no sign at all.
       if (env.Seq == 0 && member.value.is_int64() && raw.Value(index, count).starts_with('-')) {
         err.Fail(kWantUint);
         return err.In("seq");
       }
-    } else if (kHand.Matches(member.key)) {
+    } else if (KeyMatches("hand", member.key)) {
       if (!ReadValue(member.value, env.Hand, err)) return err.In("hand");
-    } else if (kD.Matches(member.key)) {
+    } else if (KeyMatches("d", member.key)) {
       d = {true, member.value, raw.Value(index, count)};
     }
     ++index;

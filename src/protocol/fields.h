@@ -36,71 +36,71 @@ constexpr Field<R, M> NonZero(std::string_view key, M R::*member) {
   return {key, member, Presence::kNonZero};
 }
 
-// Schema<R>::fields: the members of R in wire order. Specialised once per record.
+// Schema<R>::kFields: the members of R in wire order. Specialised once per record.
 template <class R>
 struct Schema;
 
 // A record is anything with a schema: the messages and the nested records.
 template <class R>
 concept Record = requires {
-  Schema<R>::fields;
+  Schema<R>::kFields;
 };
 
 template <Record R>
 constexpr const auto& Fields() {
-  return Schema<R>::fields;
+  return Schema<R>::kFields;
 }
 
 template <Record R>
 inline constexpr size_t kFieldCount =
-    std::tuple_size_v<std::remove_cvref_t<decltype(Schema<R>::fields)>>;
+    std::tuple_size_v<std::remove_cvref_t<decltype(Schema<R>::kFields)>>;
 
 // ---- sent by the client -------------------------------------------------
 
 template <>
 struct Schema<Register> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("name", &Register::Name), Always("password", &Register::Password)};
 };
 
 template <>
 struct Schema<Login> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("name", &Login::Name), Always("password", &Login::Password)};
 };
 
 template <>
 struct Schema<Sit> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("seat", &Sit::Seat), Always("buyIn", &Sit::BuyIn)};
 };
 
 template <>
 struct Schema<Leave> {
-  static constexpr std::tuple<> fields{};
+  static constexpr std::tuple<> kFields{};
 };
 
 template <>
 struct Schema<Action> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("kind", &Action::Kind), NonZero("amount", &Action::Amount)};
 };
 
 template <>
 struct Schema<Refill> {
-  static constexpr std::tuple<> fields{};
+  static constexpr std::tuple<> kFields{};
 };
 
 template <>
 struct Schema<Pong> {
-  static constexpr std::tuple<> fields{};
+  static constexpr std::tuple<> kFields{};
 };
 
 // ---- nested records -----------------------------------------------------
 
 template <>
 struct Schema<TableInfo> {
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       Always("seats", &TableInfo::Seats),
       Always("smallBlind", &TableInfo::SmallBlind),
       Always("bigBlind", &TableInfo::BigBlind),
@@ -112,7 +112,7 @@ struct Schema<TableInfo> {
 
 template <>
 struct Schema<SeatView> {
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       Always("seat", &SeatView::Seat),     Always("occupied", &SeatView::Occupied),
       NonZero("name", &SeatView::Name),    Always("stack", &SeatView::Stack),
       Always("bet", &SeatView::Bet),       Always("inHand", &SeatView::InHand),
@@ -123,7 +123,7 @@ struct Schema<SeatView> {
 
 template <>
 struct Schema<Winner> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("seat", &Winner::Seat), Always("amount", &Winner::Amount)};
 };
 
@@ -131,7 +131,7 @@ struct Schema<Winner> {
 
 template <>
 struct Schema<Welcome> {
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       Always("name", &Welcome::Name),
       Always("balance", &Welcome::Balance),
       Always("table", &Welcome::Table),
@@ -140,24 +140,24 @@ struct Schema<Welcome> {
 
 template <>
 struct Schema<Account> {
-  static constexpr auto fields = std::tuple{Always("balance", &Account::Balance)};
+  static constexpr auto kFields = std::tuple{Always("balance", &Account::Balance)};
 };
 
 template <>
 struct Schema<Error> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("code", &Error::Code), Always("message", &Error::Message)};
 };
 
 template <>
 struct Schema<HandStarted> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("hand", &HandStarted::Hand), Always("button", &HandStarted::Button)};
 };
 
 template <>
 struct Schema<PlayerActed> {
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       Always("seat", &PlayerActed::Seat),
       Always("kind", &PlayerActed::Kind),
       NonZero("amount", &PlayerActed::Amount),
@@ -166,13 +166,13 @@ struct Schema<PlayerActed> {
 
 template <>
 struct Schema<Street> {
-  static constexpr auto fields =
+  static constexpr auto kFields =
       std::tuple{Always("street", &Street::Street), Always("board", &Street::Board)};
 };
 
 template <>
 struct Schema<Showdown> {
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       Always("seat", &Showdown::Seat),
       Always("cards", &Showdown::Cards),
       Always("category", &Showdown::Category),
@@ -181,17 +181,17 @@ struct Schema<Showdown> {
 
 template <>
 struct Schema<HandEnded> {
-  static constexpr auto fields = std::tuple{Always("winners", &HandEnded::Winners)};
+  static constexpr auto kFields = std::tuple{Always("winners", &HandEnded::Winners)};
 };
 
 template <>
 struct Schema<Ping> {
-  static constexpr std::tuple<> fields{};
+  static constexpr std::tuple<> kFields{};
 };
 
 template <>
 struct Schema<StateView> {
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       Always("hand", &StateView::HandID),
       Always("street", &StateView::Street),
       Always("board", &StateView::Board),

@@ -22,9 +22,6 @@ class RawMembers {
   size_t SkipWhitespace(size_t pos) const;
   size_t TrimWhitespace(size_t end) const;  // back over whitespace before end
   size_t SkipString(size_t pos) const;      // pos at the opening quote
-  // Moves to member `index` and returns where its value begins, from one
-  // look at the next 64 bytes; 0 when they do not settle it.
-  size_t ValueStartInBlock(size_t index);
   // The first comma or closing bracket from pos on that is neither inside a
   // string nor inside a nested value.
   size_t NextDelimiter(size_t pos) const;

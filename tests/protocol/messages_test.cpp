@@ -43,5 +43,26 @@ TEST(Registry, LookupIsExactAndCaseSensitive) {
   }
 }
 
+TEST(ActionKinds, EachWordNamesOneMoveExactly) {
+  const struct {
+    ActionKind kind;
+    std::string_view word;
+  } kCases[] = {
+      {ActionKind::kFold, "fold"}, {ActionKind::kCheck, "check"}, {ActionKind::kCall, "call"},
+      {ActionKind::kBet, "bet"},   {ActionKind::kRaise, "raise"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(ActionWord(c.kind), c.word);
+    EXPECT_EQ(ParseActionKind(c.word), c.kind);
+  }
+  for (std::string_view word : {"Fold", "RAISE", "", "allin", "fold "}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(ParseActionKind(word), std::nullopt);
+  }
+  EXPECT_EQ(MakeAction(ActionKind::kRaise, 400), (Action{.Kind = "raise", .Amount = 400}));
+  EXPECT_EQ(MakeAction(ActionKind::kFold), (Action{.Kind = "fold", .Amount = 0}));
+}
+
 }  // namespace
 }  // namespace protocol
