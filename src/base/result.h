@@ -57,7 +57,6 @@ class [[nodiscard]] Status {
     assert(!ok());
     return *err_;
   }
-  const std::optional<Error>& optional() const { return err_; }
 
  private:
   std::optional<Error> err_;
