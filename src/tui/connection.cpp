@@ -48,7 +48,7 @@ std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Conn> newConn,
   if (m.pendingAuth) {
     const protocol::Message auth = std::move(*m.pendingAuth);
     m.pendingAuth.reset();
-    m.send(0, 0, auth);
+    m.send(auth);
   }
   return {m, readNext(m.conn)};
 }
