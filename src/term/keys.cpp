@@ -14,7 +14,6 @@ namespace term {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
-constexpr unsigned char kBel = 0x07;
 
 // Longest CSI or SS3 sequence that is waited for; longer ones are swallowed.
 constexpr size_t kMaxSequence = 64;
