@@ -83,10 +83,12 @@ class FakeServer {
     }
   }
 
-  // Whether the client has sent anything not yet read. Sends are synchronous,
-  // so whatever an update sent is already waiting here when Update returns.
+  // Whether the client has sent anything not yet read. The connection's
+  // writer sends what an update queued a moment later: give it that moment.
   bool anythingSent() {
     if (!buf_.empty()) return true;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) return false;
     char c;
     return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   }
