@@ -74,10 +74,10 @@ Rgb PaletteRgb(uint8_t index) {
 uint8_t NearestBasic(Rgb c) {
   uint8_t best = 0;
   int bestDistance = Distance(c, kBasic[0]);
-  for (uint8_t i = 1; i < kBasic.size(); ++i) {
+  for (size_t i = 1; i < kBasic.size(); ++i) {
     const int d = Distance(c, kBasic[i]);
     if (d < bestDistance) {
-      best = i;
+      best = static_cast<uint8_t>(i);
       bestDistance = d;
     }
   }
