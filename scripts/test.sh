@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
+#   0. the layout check (clang-format) and the static checks (clang-tidy over src/);
 #   1. the normal build: unit, connection, end-to-end (tmux) and long tests (every seven-card
 #      hand evaluated, only here: too slow under the sanitizers);
 #   2. the unit and connection tests under AddressSanitizer + UndefinedBehaviorSanitizer;
@@ -18,8 +19,20 @@ configure() {
   cmake -S . -B "$dir" -G Ninja -DPOKER_WERROR=ON "$@" >/dev/null
 }
 
-step "normal build"
+step "layout (clang-format)"
+find src tests bench fuzz examples \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+
+step "static checks (clang-tidy over src/)"
 configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ninja -C build/release poker_version_header >/dev/null
+run-clang-tidy-14 -p build/release -quiet -j "$jobs" "^$PWD/src/" >build/clang-tidy.log 2>&1 || {
+  grep -E 'error:|warning:' build/clang-tidy.log | sort -u
+  echo "clang-tidy found the above (full output: build/clang-tidy.log)"
+  exit 1
+}
+
+step "normal build"
 ninja -C build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
