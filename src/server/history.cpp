@@ -2,18 +2,10 @@
 
 #include <ctime>
 
+#include "server/chips_text.h"
+
 namespace server {
 namespace {
-
-std::string chips(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-    out.push_back(digits[i]);
-  }
-  return n < 0 ? "-" + out : out;
-}
 
 std::string cards(std::span<const engine::Card> cs) {
   std::string out;
@@ -46,21 +38,21 @@ std::string_view streetTitle(engine::Street street) {
 std::string describe(const engine::HandAction& a) {
   std::string what;
   if (a.kind == "small_blind") {
-    what = "setzt Small Blind " + chips(a.amount);
+    what = "setzt Small Blind " + ChipsText(a.amount);
   } else if (a.kind == "big_blind") {
-    what = "setzt Big Blind " + chips(a.amount);
+    what = "setzt Big Blind " + ChipsText(a.amount);
   } else if (a.kind == "fold") {
     what = "foldet";
   } else if (a.kind == "check") {
     what = "checkt";
   } else if (a.kind == "call") {
-    what = "callt " + chips(a.amount);
+    what = "callt " + ChipsText(a.amount);
   } else if (a.kind == "bet") {
-    what = "setzt " + chips(a.amount);
+    what = "setzt " + ChipsText(a.amount);
   } else if (a.kind == "raise") {
-    what = "erhöht um " + chips(a.amount) + " auf " + chips(a.to);
+    what = "erhöht um " + ChipsText(a.amount) + " auf " + ChipsText(a.to);
   } else {
-    what = a.kind + " " + chips(a.amount);
+    what = a.kind + " " + ChipsText(a.amount);
   }
   return a.timed_out ? what + " (Zeit abgelaufen)" : what;
 }
@@ -68,11 +60,11 @@ std::string describe(const engine::HandAction& a) {
 }  // namespace
 
 std::string FormatHand(const engine::HandRecord& hand) {
-  std::string out = "Hand #" + std::to_string(hand.hand) + " · Blinds " + chips(hand.small_blind) +
-                    "/" + chips(hand.big_blind) + " · Button Platz " + std::to_string(hand.button) +
-                    "\n";
+  std::string out = "Hand #" + std::to_string(hand.hand) + " · Blinds " +
+                    ChipsText(hand.small_blind) + "/" + ChipsText(hand.big_blind) +
+                    " · Button Platz " + std::to_string(hand.button) + "\n";
   for (const engine::HandSeat& s : hand.seats) {
-    out += "  Platz " + std::to_string(s.seat) + ": " + s.name + " (" + chips(s.stack) + ") " +
+    out += "  Platz " + std::to_string(s.seat) + ": " + s.name + " (" + ChipsText(s.stack) + ") " +
            cards(s.cards) + "\n";
   }
   bool any = false;
@@ -99,7 +91,7 @@ std::string FormatHand(const engine::HandRecord& hand) {
     out += "  Board: " + (hand.board.empty() ? std::string("–") : cards(hand.board)) + "\n";
   }
   if (hand.returned_seat) {
-    out += "  " + chips(hand.returned) + " zurück an " + seatName(hand, *hand.returned_seat) +
+    out += "  " + ChipsText(hand.returned) + " zurück an " + seatName(hand, *hand.returned_seat) +
            " (nicht gecallt)\n";
   }
   for (const protocol::Showdown& s : hand.showdown) {
@@ -110,15 +102,15 @@ std::string FormatHand(const engine::HandRecord& hand) {
   for (size_t i = 0; i < hand.pots.size(); ++i) {
     const engine::PotRecord& pot = hand.pots[i];
     out += "  " + std::string(i == 0 ? "Hauptpot" : "Nebenpot " + std::to_string(i)) + " " +
-           chips(pot.amount) + ":";
+           ChipsText(pot.amount) + ":";
     for (const protocol::Winner& w : pot.winners) {
-      out += " " + seatName(hand, w.Seat) + " " + chips(w.Amount);
+      out += " " + seatName(hand, w.Seat) + " " + ChipsText(w.Amount);
     }
     out += "\n";
   }
   for (const protocol::Winner& w : hand.winners) {
     out += "  Gewinner: " + seatName(hand, w.Seat) + " (Platz " + std::to_string(w.Seat) + ") +" +
-           chips(w.Amount) + "\n";
+           ChipsText(w.Amount) + "\n";
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/chips_text.h"
 #include "server/history.h"
 #include "server/names.h"
 #include "server/state_line.h"
@@ -11,16 +12,6 @@ namespace server {
 namespace {
 
 constexpr int64_t kNoAccount = 0;
-
-std::string chips(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-    out.push_back(digits[i]);
-  }
-  return n < 0 ? "-" + out : out;
-}
 
 }  // namespace
 
@@ -36,7 +27,7 @@ base::Status Hub::Start() {
   auto returned = store_.ReturnTableChips();
   if (!returned) return returned.error();
   if (*returned > 0) {
-    host_.Log(chips(*returned) + " Chips vom Tisch eines früheren Laufs an ihre Konten zurück");
+    host_.Log(ChipsText(*returned) + " Chips vom Tisch eines früheren Laufs an ihre Konten zurück");
   }
   settled_ = store_.LastHandNumber();
   table_ = engine::NewTable(settings_.table, settled_);
@@ -264,8 +255,8 @@ void Hub::onSit(Player& p, const protocol::Sit& m) {
   }
   if (m.BuyIn < info_.MinBuyIn || m.BuyIn > info_.MaxBuyIn) {
     return sendError(p.conn, "bad_buy_in",
-                     "Das Buy-in muss zwischen " + chips(info_.MinBuyIn) + " und " +
-                         chips(info_.MaxBuyIn) + " liegen");
+                     "Das Buy-in muss zwischen " + ChipsText(info_.MinBuyIn) + " und " +
+                         ChipsText(info_.MaxBuyIn) + " liegen");
   }
   if (m.BuyIn > p.balance) {
     return sendError(p.conn, "insufficient_balance",
@@ -296,7 +287,7 @@ std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
   p.seat = seatNo;
   owners_[static_cast<size_t>(seatNo)] = p.account;
   host_.Log("Hingesetzt: " + p.name + " auf Platz " + std::to_string(seatNo) + " mit " +
-            chips(buyIn) + " Chips");
+            ChipsText(buyIn) + " Chips");
   return std::nullopt;
 }
 
@@ -314,7 +305,7 @@ void Hub::unseat(Player& p, engine::Events* events) {
     p.balance += leaving;
   }
   host_.Log("Aufgestanden: " + p.name + " von Platz " + std::to_string(seatNo) + " mit " +
-            chips(leaving) + " Chips");
+            ChipsText(leaving) + " Chips");
 }
 
 void Hub::onLeave(Player& p) {
@@ -330,7 +321,7 @@ void Hub::onRefill(Player& p) {
   if (p.balance + stack >= info_.MinBuyIn) {
     return sendError(p.conn, "refill_refused",
                      "Nachschub gibt es erst, wenn Guthaben und Chips am Tisch zusammen unter " +
-                         chips(info_.MinBuyIn) + " liegen");
+                         ChipsText(info_.MinBuyIn) + " liegen");
   }
   auto balance = store_.Refill(p.account);
   if (!balance) {
@@ -338,7 +329,7 @@ void Hub::onRefill(Player& p) {
     return sendError(p.conn, "internal", "Nachschub gerade nicht möglich");
   }
   p.balance = *balance;
-  host_.Log("Nachschub: " + p.name + " hat wieder " + chips(p.balance));
+  host_.Log("Nachschub: " + p.name + " hat wieder " + ChipsText(p.balance));
   sendAccount(p);
 }
 
@@ -388,7 +379,7 @@ void Hub::settleHand() {
   for (const protocol::Winner& w : rec.winners) {
     const size_t s = static_cast<size_t>(w.Seat);
     line += " " + (s < table_.seats.size() ? table_.seats[s].name : "?") + " gewinnt " +
-            chips(w.Amount) + ";";
+            ChipsText(w.Amount) + ";";
   }
   if (!line.empty() && line.back() == ';') line.pop_back();
   host_.Log(line);
@@ -440,7 +431,7 @@ bool Hub::tidySeats() {
     if (bot.balance < info_.MinBuyIn) {
       if (auto balance = store_.Refill(bot.account); balance) {
         bot.balance = *balance;
-        host_.Log("Nachschub: " + bot.name + " hat wieder " + chips(bot.balance));
+        host_.Log("Nachschub: " + bot.name + " hat wieder " + ChipsText(bot.balance));
       }
     }
     const int64_t buyIn = std::min(bot.balance, info_.MaxBuyIn);

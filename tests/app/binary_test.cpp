@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support.h"
 #include "poker_version.h"
 #include "support/run.h"
 #include "support/temp_dir.h"
@@ -78,20 +79,7 @@ class RelaunchTest : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directory(tmp_ / "bin");
     std::filesystem::create_directory(tmp_ / "work");
-    test_support::WriteFile(
-        tmp_ / "bin/wt",
-        "#!/bin/sh\n"
-        "r='" +
-            tmp_.path() +
-            "/record'\n"
-            "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
-            "cat /proc/$$/environ > \"$r.env.tmp\"\n"
-            "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; }"
-            " > \"$r.proc.tmp\"\n"
-            "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; mv \"$r.proc.tmp\" "
-            "\"$r.proc\"\n",
-        true);
+    test_support::WriteFile(tmp_ / "bin/wt", apptest::RecordingWtScript(tmp_.path()), true);
   }
 
   std::string PathWithWt() const { return "PATH=" + (tmp_ / "bin") + ":" + kSystemPath; }

@@ -190,20 +190,7 @@ class HostRelaunchTest : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(tmp_ / "bin");
-    test_support::WriteFile(
-        tmp_ / "bin/wt",
-        "#!/bin/sh\n"
-        "r='" +
-            tmp_.path() +
-            "/record'\n"
-            "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
-            "cat /proc/$$/environ > \"$r.env.tmp\"\n"
-            "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; }"
-            " > \"$r.proc.tmp\"\n"
-            "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; mv \"$r.proc.tmp\" "
-            "\"$r.proc\"\n",
-        true);
+    test_support::WriteFile(tmp_ / "bin/wt", apptest::RecordingWtScript(tmp_.path()), true);
   }
 
   std::string PathWithWt() const { return "PATH=" + (tmp_ / "bin") + ":/usr/bin:/bin"; }

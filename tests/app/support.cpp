@@ -28,4 +28,17 @@ std::vector<std::string> SplitNul(const std::string& s) {
   return out;
 }
 
+std::string RecordingWtScript(const std::string& dir) {
+  return "#!/bin/sh\n"
+         "r='" +
+         dir +
+         "/record'\n"
+         "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$r.args.tmp\"\n"
+         "cat /proc/$$/environ > \"$r.env.tmp\"\n"
+         "{ echo \"$fds\"; echo $$; cat /proc/$$/stat; } > \"$r.proc.tmp\"\n"
+         "mv \"$r.args.tmp\" \"$r.args\"; mv \"$r.env.tmp\" \"$r.env\"; "
+         "mv \"$r.proc.tmp\" \"$r.proc\"\n";
+}
+
 }  // namespace apptest

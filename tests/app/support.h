@@ -14,6 +14,11 @@ namespace apptest {
 std::optional<std::string> AwaitFile(const std::string& path,
                                      std::chrono::seconds limit = std::chrono::seconds(30));
 
+// The text of a fake "wt" that writes its arguments, environment, standard
+// streams and session to <dir>/record.args, .env and .proc, renaming each file
+// into place once complete.
+std::string RecordingWtScript(const std::string& dir);
+
 // Splits at NUL bytes; a trailing NUL ends the last item.
 std::vector<std::string> SplitNul(const std::string& s);
 
