@@ -18,17 +18,12 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "client/link.h"
 #include "client/stream.h"
 #include "protocol/codec.h"
 #include "protocol/messages.h"
 
 namespace client {
-
-// One received message: the envelope as it came and the decoded record.
-struct Incoming {
-  protocol::Envelope Env;
-  protocol::Message Msg;
-};
 
 inline constexpr size_t kInboxCapacity = 256;
 // Bytes of lines that may wait to be written; a Send past this ends the connection.
@@ -73,7 +68,7 @@ struct ConnLimits {
   std::chrono::milliseconds writeStall = kWriteStall;
 };
 
-class Conn : public std::enable_shared_from_this<Conn> {
+class Conn final : public Link, public std::enable_shared_from_this<Conn> {
  public:
   // Makes a connection around a connected stream and starts its reader and
   // its writer.
@@ -81,22 +76,23 @@ class Conn : public std::enable_shared_from_this<Conn> {
 
   Conn(const Conn&) = delete;
   Conn& operator=(const Conn&) = delete;
-  ~Conn();
+  ~Conn() override;
 
   // The receiving side of the inbox.
   Inbox& Messages() { return inbox_; }
+  std::optional<Incoming> Take() override { return inbox_.Take(); }
 
   // Queues one line for the writer and returns at once; never waits on the
   // network. The recorded error after the end. A line that does not fit into
   // the outbox ends the connection with "send buffer full"; a failed write
   // ends it later with the write's error, which the end of the inbox reports.
-  base::Status Send(uint64_t seq, int64_t hand, const protocol::Message& message);
+  base::Status Send(uint64_t seq, int64_t hand, const protocol::Message& message) override;
 
   // The first error that ended the connection; nothing while it is open.
-  std::optional<base::Error> Err() const;
+  std::optional<base::Error> Err() const override;
 
   // Ends the connection with "verbindung ist beendet" unless it has ended already.
-  void Close();
+  void Close() override;
 
   bool Done() const { return done_.load(std::memory_order_acquire); }
 

@@ -30,7 +30,7 @@ std::string Model::noticeLine() const {
   return (noticeStrong ? alertStyle : faintStyle).Render(safeText(notice));
 }
 
-std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Conn> newConn,
+std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Link> newConn,
                                          std::optional<base::Error> err) const {
   Model m = *this;
   m.connecting = false;
@@ -59,15 +59,15 @@ Cmd Model::connect() const {
       return connectedMsg{nullptr,
                           base::Error(base::ErrorCode::kInvalidArgument, "no dial function")};
     }
-    base::Result<std::shared_ptr<client::Conn>> r = dialer();
+    base::Result<std::shared_ptr<client::Link>> r = dialer();
     if (!r) return connectedMsg{nullptr, r.error()};
     return connectedMsg{std::move(r).value(), std::nullopt};
   });
 }
 
-Cmd readNext(std::shared_ptr<client::Conn> conn) {
+Cmd readNext(std::shared_ptr<client::Link> conn) {
   return Cmd::Run([conn = std::move(conn)]() -> Msg {
-    if (std::optional<client::Incoming> in = conn->Messages().Take()) {
+    if (std::optional<client::Incoming> in = conn->Take()) {
       return incomingMsg{std::move(*in)};
     }
     return disconnectedMsg{conn, conn->Err()};

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "base/error.h"
-#include "client/conn.h"
+#include "client/link.h"
 #include "term/cmd.h"
 
 namespace tui {
@@ -17,7 +17,7 @@ struct splashDoneMsg {};
 
 // The dial finished: a connection, or the error that kept it from standing.
 struct connectedMsg {
-  std::shared_ptr<client::Conn> conn;
+  std::shared_ptr<client::Link> conn;
   std::optional<base::Error> err;
 };
 
@@ -28,7 +28,7 @@ struct incomingMsg {
 
 // The inbox of conn was closed; err is what conn recorded as its end.
 struct disconnectedMsg {
-  std::shared_ptr<client::Conn> conn;
+  std::shared_ptr<client::Link> conn;
   std::optional<base::Error> err;
 };
 

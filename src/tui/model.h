@@ -18,7 +18,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
-#include "client/conn.h"
+#include "client/link.h"
 #include "protocol/codec.h"
 #include "protocol/messages.h"
 #include "term/cmd.h"
@@ -29,7 +29,7 @@
 namespace tui {
 
 using Time = term::Clock::time_point;
-using DialFunc = std::function<base::Result<std::shared_ptr<client::Conn>>()>;
+using DialFunc = std::function<base::Result<std::shared_ptr<client::Link>>()>;
 using ClockFunc = std::function<Time()>;
 
 // Which screen is shown.
@@ -61,7 +61,7 @@ struct Model {
 
   DialFunc dial;                                      // opens a connection to the game server
   ClockFunc now = [] { return term::Clock::now(); };  // every time kept here comes from it
-  std::shared_ptr<client::Conn> conn;
+  std::shared_ptr<client::Link> conn;
   Screen screen = screenSplash;
   int width = kMinWidth;
   int height = kMinHeight;
@@ -105,7 +105,7 @@ struct Model {
   void send(const protocol::Message& message) { send(0, 0, message); }
   void setNotice(std::string text, bool strong);
   std::string noticeLine() const;  // styled and made safe; empty when nothing is to be drawn
-  std::pair<Model, Cmd> onConnected(std::shared_ptr<client::Conn> conn,
+  std::pair<Model, Cmd> onConnected(std::shared_ptr<client::Link> conn,
                                     std::optional<base::Error> err) const;
   Cmd connect() const;
 
@@ -155,7 +155,7 @@ struct Model {
 
 // Waits for the next message of conn's inbox: incomingMsg, or disconnectedMsg
 // with conn and its recorded error once the inbox is closed.
-Cmd readNext(std::shared_ptr<client::Conn> conn);
+Cmd readNext(std::shared_ptr<client::Link> conn);
 
 // A one-shot timer of one second whose event is tickMsg.
 Cmd tick();

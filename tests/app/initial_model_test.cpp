@@ -11,7 +11,7 @@ TEST(InitialModelTest, SplashAtMinimumSizeWithPresetNameAndEmptyFields) {
   int dialled = 0;
   Startup startup;
   startup.options.name = "Änne";
-  startup.dial = [&dialled]() -> ConnResult {
+  startup.dial = [&dialled]() -> base::Result<std::shared_ptr<client::Link>> {
     ++dialled;
     return base::Error(base::ErrorCode::kConnect, "x");
   };

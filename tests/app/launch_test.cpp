@@ -217,7 +217,7 @@ TEST_F(LaunchTest, DialStartsATenSecondDeadlineAtEachCallAndReturnsTheAnswerUnch
 
   for (int call = 0; call < 2; ++call) {
     const auto before = std::chrono::steady_clock::now();
-    const ConnResult got = startup->dial();
+    const auto got = startup->dial();
     const auto after = std::chrono::steady_clock::now();
     ASSERT_TRUE(connectDeadline.has_value());
     EXPECT_GE(*connectDeadline, before + std::chrono::seconds(10));

@@ -1,25 +1,27 @@
-// Test helpers for the client model: a fake server at the other end of a
-// socketpair, a settable clock, key presses by name, and a driver that feeds
-// events to Update and runs the returned commands synchronously.
+// Test helpers for the client model: an in-memory connection that records
+// the lines sent and hands over the messages a test queues, a settable clock,
+// key presses by name, and a driver that feeds events to Update and runs the
+// returned commands synchronously.
 #pragma once
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
+#include "base/result.h"
 #include "client/conn.h"
-#include "client/stream.h"
+#include "client/link.h"
 #include "protocol/codec.h"
 #include "protocol/messages.h"
 #include "support/lines.h"
@@ -33,83 +35,84 @@ using tui::Model;
 using tui::Msg;
 using tui::Time;
 
-// The other end of a real connection: lines written here reach the client's
-// reader, lines the client sends are read here.
+// A connection that lives in memory: Send records lines, Take hands over what
+// the test queued and never waits.
+class FakeLink final : public client::Link {
+ public:
+  base::Status Send(uint64_t seq, int64_t hand, const protocol::Message& message) override {
+    if (err) return *err;
+    sent.push_back(test_support::ServerLine(seq, hand, message));
+    return {};
+  }
+
+  std::optional<client::Incoming> Take() override {
+    if (!incoming.empty()) {
+      client::Incoming in = std::move(incoming.front());
+      incoming.pop_front();
+      return in;
+    }
+    // A real connection would wait here for ever.
+    if (!err) ADD_FAILURE() << "a read waits on a connection with nothing queued";
+    return std::nullopt;
+  }
+
+  std::optional<base::Error> Err() const override { return err; }
+
+  void Close() override {
+    closed = true;
+    if (!err) err = base::Error(base::ErrorCode::kClosed, std::string(client::kClosedText));
+  }
+
+  std::deque<std::string> sent;  // lines sent, oldest first, without line breaks
+  std::deque<client::Incoming> incoming;
+  std::optional<base::Error> err;  // the end
+  bool closed = false;             // Close was called
+};
+
+// The other end of the client's connection: messages written here reach the
+// model's reads, lines the client sends are read here.
 class FakeServer {
  public:
-  FakeServer() {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
-      ADD_FAILURE() << "socketpair failed";
-      return;
-    }
-    fd_ = fds[0];
-    conn = client::Conn::Wrap(client::SocketStream(fds[1]));
-  }
+  FakeServer() : link_(std::make_shared<FakeLink>()), conn(link_) {}
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
-  ~FakeServer() {
-    hangUp();
-    if (conn) conn->Close();
-  }
-
-  // The client's side of the connection.
-  std::shared_ptr<client::Conn> conn;
-
-  // Writes one line (the newline is added).
-  void write(std::string_view line) {
-    std::string bytes(line);
-    bytes += '\n';
-    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Writes one message as the server stamps it.
-  void write(const protocol::Message& message, uint64_t seq = 0, int64_t hand = 0) {
-    write(test_support::ServerLine(seq, hand, message));
-  }
-
-  // The next line the client sent, without its newline; "<nothing>" when none
-  // arrives within a few seconds or the client's end is closed.
-  std::string readLine() {
-    for (;;) {
-      if (auto line = test_support::TakeLine(buf_)) return *line;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 5000) <= 0) return "<nothing>";
-      char chunk[4096];
-      ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) return "<nothing>";
-      buf_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-
-  // Whether the client has sent anything not yet read. The connection's
-  // writer sends what an update queued a moment later: give it that moment.
-  bool anythingSent() {
-    if (!buf_.empty()) return true;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) return false;
-    char c;
-    return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-  }
-
-  // Whether the client has closed its end (everything sent has been read).
-  bool clientClosed() {
-    char c;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return false;
-    return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-  }
-
-  // Ends the connection from the server's side.
-  void hangUp() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
 
  private:
-  int fd_ = -1;
-  std::string buf_;
+  std::shared_ptr<FakeLink> link_;
+
+ public:
+  // The client's side of the connection.
+  std::shared_ptr<client::Link> conn;
+
+  // Queues one message as the server stamps it, decoded as the connection's
+  // reader decodes it.
+  void write(const protocol::Message& message, uint64_t seq = 0, int64_t hand = 0) {
+    protocol::Decoded decoded = protocol::Decode(test_support::ServerLine(seq, hand, message));
+    ASSERT_TRUE(decoded.Msg.ok());
+    link_->incoming.push_back(
+        client::Incoming{std::move(decoded.Env), std::move(decoded.Msg).value()});
+  }
+
+  // The next line the client sent, without its line break; "<nothing>" when
+  // none is left.
+  std::string readLine() {
+    if (link_->sent.empty()) return "<nothing>";
+    std::string line = std::move(link_->sent.front());
+    link_->sent.pop_front();
+    return line;
+  }
+
+  // Whether the client has sent anything not yet read.
+  bool anythingSent() const { return !link_->sent.empty(); }
+
+  // Whether the client has closed the connection.
+  bool clientClosed() const { return link_->closed; }
+
+  // Ends the connection from the server's side: what was queued is still
+  // handed over, then the end, "EOF".
+  void hangUp() {
+    if (!link_->err) link_->err = base::Error(base::ErrorCode::kEof, std::string(client::kEofText));
+  }
 };
 
 // A key press by its key string: "space" types a blank, "ctrl+x" and "alt+x"
@@ -249,7 +252,7 @@ class Driver {
   }
 
  private:
-  base::Result<std::shared_ptr<client::Conn>> dial() {
+  base::Result<std::shared_ptr<client::Link>> dial() {
     ++dials;
     if (!dialErrors.empty()) {
       std::string text = dialErrors.front();

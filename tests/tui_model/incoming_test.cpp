@@ -222,15 +222,6 @@ TEST(Incoming, MessagesTheClientOnlySendsAreIgnored) {
   EXPECT_EQ(d.pending.size(), 1u);
 }
 
-TEST(Incoming, PingIsAnsweredByTheConnectionAlone) {
-  Driver d;
-  d.welcomed();
-  d.server->write(protocol::Ping{});
-  EXPECT_EQ(d.server->readLine(), R"({"t":"pong","d":{}})");
-  d.serve(protocol::Account{.Balance = 1});  // the next message is the one handled
-  EXPECT_EQ(d.m.balance, 1);
-}
-
 // Snapshots that break what the client expects: it must neither crash nor
 // read outside a list.
 TEST(Incoming, HostileSnapshots) {
