@@ -30,14 +30,15 @@ std::string Model::noticeLine() const {
   return (noticeStrong ? alertStyle : faintStyle).Render(safeText(notice));
 }
 
-std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Link> newConn,
-                                         std::optional<base::Error> err) const {
+std::pair<Model, Cmd> Model::onConnected(base::Result<std::shared_ptr<client::Link>> dialed) const {
   Model m = *this;
   m.connecting = false;
-  if (err || !newConn) {
-    m.setNotice("Verbindung fehlgeschlagen: " + (err ? err->text() : std::string()), true);
+  if (!dialed || !dialed.value()) {
+    m.setNotice("Verbindung fehlgeschlagen: " + (dialed ? std::string() : dialed.error().text()),
+                true);
     return {m, {}};
   }
+  std::shared_ptr<client::Link> newConn = std::move(dialed).value();
   if (m.conn) {
     // One connection at a time: a second dial that stands while the first one
     // is in use is dropped at once; its reader is never waited on.
@@ -56,12 +57,9 @@ std::pair<Model, Cmd> Model::onConnected(std::shared_ptr<client::Link> newConn,
 Cmd Model::connect() const {
   return Cmd::Run([dialer = dial]() -> Msg {
     if (!dialer) {
-      return connectedMsg{nullptr,
-                          base::Error(base::ErrorCode::kInvalidArgument, "no dial function")};
+      return connectedMsg{base::Error(base::ErrorCode::kInvalidArgument, "no dial function")};
     }
-    base::Result<std::shared_ptr<client::Link>> r = dialer();
-    if (!r) return connectedMsg{nullptr, r.error()};
-    return connectedMsg{std::move(r).value(), std::nullopt};
+    return connectedMsg{dialer()};
   });
 }
 
@@ -70,7 +68,9 @@ Cmd readNext(std::shared_ptr<client::Link> conn) {
     if (std::optional<client::Incoming> in = conn->Take()) {
       return incomingMsg{std::move(*in)};
     }
-    return disconnectedMsg{conn, conn->Err()};
+    base::Status end;
+    if (std::optional<base::Error> err = conn->Err()) end = std::move(*err);
+    return disconnectedMsg{conn, std::move(end)};
   });
 }
 

@@ -86,7 +86,7 @@ Cmd Model::onState(const protocol::Envelope& envelope,
   return {};
 }
 
-Model Model::onDisconnected(std::optional<base::Error> err) const {
+Model Model::onDisconnected(base::Status end) const {
   Model m = *this;
   if (m.conn) {
     m.conn->Close();
@@ -100,7 +100,7 @@ Model Model::onDisconnected(std::optional<base::Error> err) const {
   m.myTurn = false;
   m.amountMode = false;
   m.quitting = false;
-  m.setNotice(err ? "Verbindung verloren: " + err->text() : "Verbindung verloren", true);
+  m.setNotice(end ? "Verbindung verloren" : "Verbindung verloren: " + end.error().text(), true);
   return m;
 }
 

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <variant>
 
-#include "base/error.h"
+#include "base/result.h"
 #include "client/link.h"
 #include "term/cmd.h"
 
@@ -17,8 +16,7 @@ struct splashDoneMsg {};
 
 // The dial finished: a connection, or the error that kept it from standing.
 struct connectedMsg {
-  std::shared_ptr<client::Link> conn;
-  std::optional<base::Error> err;
+  base::Result<std::shared_ptr<client::Link>> conn;
 };
 
 // One message taken from the connection's inbox.
@@ -26,10 +24,10 @@ struct incomingMsg {
   client::Incoming in;
 };
 
-// The inbox of conn was closed; err is what conn recorded as its end.
+// The inbox of conn was closed; end is the error conn recorded, if any.
 struct disconnectedMsg {
   std::shared_ptr<client::Link> conn;
-  std::optional<base::Error> err;
+  base::Status end;
 };
 
 // The one-second turn clock fired at `at`.

@@ -105,15 +105,14 @@ struct Model {
   void send(const protocol::Message& message) { send(0, 0, message); }
   void setNotice(std::string text, bool strong);
   std::string noticeLine() const;  // styled and made safe; empty when nothing is to be drawn
-  std::pair<Model, Cmd> onConnected(std::shared_ptr<client::Link> conn,
-                                    std::optional<base::Error> err) const;
+  std::pair<Model, Cmd> onConnected(base::Result<std::shared_ptr<client::Link>> dialed) const;
   Cmd connect() const;
 
   // ---- server messages (incoming.cpp) ----
   std::pair<Model, Cmd> onIncoming(const client::Incoming& in) const;
   Cmd onState(const protocol::Envelope& envelope,
               std::shared_ptr<const protocol::StateView> snapshot);
-  Model onDisconnected(std::optional<base::Error> err) const;
+  Model onDisconnected(base::Status end) const;
   void appendLog(std::string text);
 
   // ---- narration (narration.cpp) ----
@@ -154,7 +153,7 @@ struct Model {
 };
 
 // Waits for the next message of conn's inbox: incomingMsg, or disconnectedMsg
-// with conn and its recorded error once the inbox is closed.
+// with conn and the error it recorded once the inbox is closed.
 Cmd readNext(std::shared_ptr<client::Link> conn);
 
 // A one-shot timer of one second whose event is tickMsg.

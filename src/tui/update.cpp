@@ -49,9 +49,9 @@ std::pair<Model, Cmd> onOwn(const Model& model, const Msg& msg) {
           // The end of a connection that has since been replaced or dropped
           // changes nothing.
           if (!model.conn || ev.conn != model.conn) return {model, {}};
-          return {model.onDisconnected(ev.err), {}};
+          return {model.onDisconnected(ev.end), {}};
         } else if constexpr (std::is_same_v<T, connectedMsg>) {
-          return model.onConnected(ev.conn, ev.err);
+          return model.onConnected(ev.conn);
         } else if constexpr (std::is_same_v<T, noticeDoneMsg>) {
           // Only the timer of the notice shown clears it.
           if (model.notice.empty() || ev.until != model.noticeUntil) return {model, {}};

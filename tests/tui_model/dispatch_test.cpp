@@ -244,7 +244,7 @@ TEST(Dispatch, ASecondConnectionIsDroppedWhileOneStands) {
   d.logIn();
   EXPECT_EQ(d.server->readLine(), kLoginLine);
   FakeServer other;
-  d.post(tui::connectedMsg{other.conn, std::nullopt});
+  d.post(tui::connectedMsg{other.conn});
   EXPECT_EQ(d.m.conn, d.server->conn);
   EXPECT_TRUE(d.last.none());
   EXPECT_TRUE(other.clientClosed());
@@ -304,7 +304,7 @@ TEST(Dispatch, EndOfAnEarlierConnectionChangesNothing) {
   earlier.conn->Close();
   d.m.setNotice("Hinweis", false);
   const tui::Model before = d.m;
-  d.post(tui::disconnectedMsg{earlier.conn, earlier.conn->Err()});
+  d.post(tui::disconnectedMsg{earlier.conn, *earlier.conn->Err()});
   EXPECT_EQ(d.m.conn, before.conn);
   EXPECT_EQ(d.m.screen, tui::screenSeats);
   EXPECT_EQ(d.m.notice, "Hinweis");
@@ -312,7 +312,7 @@ TEST(Dispatch, EndOfAnEarlierConnectionChangesNothing) {
 
   // Also without any connection.
   d.m.conn.reset();
-  d.post(tui::disconnectedMsg{nullptr, std::nullopt});
+  d.post(tui::disconnectedMsg{nullptr, {}});
   EXPECT_EQ(d.m.screen, tui::screenSeats);
 }
 
