@@ -165,8 +165,8 @@ struct sigaction SuspendAction() {
 
 // Puts the terminal back as it was (unless the program is on its way out),
 // stops the process as the default action would, and once it is continued
-// takes the signal again. The event loop sets the terminal up again when
-// SIGCONT has told it.
+// (or the stop was dropped) takes the signal again and tells the event loop
+// to set the terminal up again.
 void OnSuspend(int sig) {
   const int savedErrno = errno;
   bool claimed = false;
@@ -192,7 +192,12 @@ void OnSuspend(int sig) {
   pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
   const struct sigaction again = SuspendAction();
   sigaction(sig, &again, nullptr);
-  if (claimed) g_area.state.store(0);
+  if (claimed) {
+    g_area.state.store(0);
+    // In an orphaned process group the kernel drops the stop and no SIGCONT
+    // follows: the terminal, given back above, is set up again all the same.
+    Notify(kContinuedByte);
+  }
   errno = savedErrno;
 }
 

@@ -372,18 +372,30 @@ TEST_F(ProgramDeathTest, UncaughtExceptionInACommand) {
 // Suspended by SIGTSTP or ctrl+z, the program gives the terminal back as it
 // found it and stops; continued, it sets the terminal up again and repaints
 // the whole screen. It runs in a child process, which the test stops.
+//
+// The child gets a process group of its own, so that the stop is not dropped
+// whatever group the test runner put the test in; in a new session its group
+// is orphaned, the kernel drops the stop, and the program must set the
+// terminal up again by itself.
 TEST(Program, SuspendAndContinue) {
   struct Case {
     const char* name;
-    bool key;  // ctrl+z typed, else SIGTSTP sent
+    bool key;       // ctrl+z typed, else SIGTSTP sent
+    bool orphaned;  // the stop is dropped: the program goes on at once
   };
-  for (const Case c : {Case{"SIGTSTP", false}, Case{"ctrl+z", true}}) {
+  for (const Case c :
+       {Case{"SIGTSTP", false, false}, Case{"ctrl+z", true, false}, Case{"orphaned", true, true}}) {
     SCOPED_TRACE(c.name);
     testing::Pty pty(80, 24);
     ASSERT_TRUE(pty.ok());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      if (c.orphaned) {
+        setsid();
+      } else {
+        setpgid(0, 0);
+      }
       signal(SIGTSTP, SIG_DFL);
       const base::Status st =
           term::Run(TestModel{std::make_shared<Recorder>(), nullptr},
@@ -406,14 +418,16 @@ TEST(Program, SuspendAndContinue) {
       kill(child, SIGTSTP);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_TRUE(pty.WaitFor(
-        [&](const std::string& out) { return out.size() > before && EndsWithRestore(out); }));
-    EXPECT_TRUE(pty.SettingsRestored());
-
-    const size_t stopped = pty.Output().size();
-    kill(child, SIGCONT);
+    size_t stopped = before;
+    if (!c.orphaned) {
+      ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      ASSERT_TRUE(pty.WaitFor(
+          [&](const std::string& out) { return out.size() > before && EndsWithRestore(out); }));
+      EXPECT_TRUE(pty.SettingsRestored());
+      stopped = pty.Output().size();
+      kill(child, SIGCONT);
+    }
     // Cursor hidden, auto-wrap off and the alternate screen again, then the
     // whole screen drawn anew.
     ASSERT_TRUE(pty.WaitFor([&](const std::string& out) {
