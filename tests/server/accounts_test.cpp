@@ -116,27 +116,11 @@ TEST(Accounts, TableMessagesBeforeLoginAreRefused) {
   }
 }
 
-// An account whose balance has run low, written straight into the database
-// before the server starts.
-void lowAccount(const std::string& db, const std::string& name, int64_t balance) {
-  auto store = server::Store::Open(db);
-  ASSERT_TRUE(store);
-  auto row = (*store)->CreateAccount(
-      name, server::NameKey(name), *server::HashPassword("geheim123", server::LowestCost()), false);
-  ASSERT_TRUE(row);
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
-  const std::string sql = "UPDATE accounts SET balance = " + std::to_string(balance) +
-                          " WHERE id = " + std::to_string(row->id);
-  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
-}
-
 TEST(Accounts, RefillOnlyWhenBalanceAndStackAreBelowTheMinimumBuyIn) {
   HarnessOptions o;
   o.prepare = [](const std::string& db) {
-    lowAccount(db, "Knapp", 150);
-    lowAccount(db, "Genug", 400);
+    server_test::LowAccount(db, "Knapp", 150);
+    server_test::LowAccount(db, "Genug", 400);
   };
   Harness h(o);
   struct Case {

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "server/names.h"
+#include "server/password.h"
 #include "server/tls_server.h"
 
 namespace server_test {
@@ -76,6 +81,20 @@ Harness::~Harness() {
   server_.reset();
   store_.reset();
   loop_.reset();
+}
+
+void LowAccount(const std::string& db, const std::string& name, int64_t balance) {
+  auto store = server::Store::Open(db);
+  ASSERT_TRUE(store);
+  auto row = (*store)->CreateAccount(
+      name, server::NameKey(name), *server::HashPassword("geheim123", server::LowestCost()), false);
+  ASSERT_TRUE(row);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  const std::string sql = "UPDATE accounts SET balance = " + std::to_string(balance) +
+                          " WHERE id = " + std::to_string(row->id);
+  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
 }
 
 }  // namespace server_test

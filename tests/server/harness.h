@@ -94,4 +94,8 @@ class Harness {
   std::thread thread_;
 };
 
+// Creates an account whose balance has run low, written straight into the
+// database at `db` before the server starts.
+void LowAccount(const std::string& db, const std::string& name, int64_t balance);
+
 }  // namespace server_test

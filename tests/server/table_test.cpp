@@ -41,23 +41,9 @@ TEST(Table, SitAnswersTheBalanceAndASnapshotWithTheSeat) {
   EXPECT_TRUE(protocol::Items(w->second.Seats)[2].Occupied);
 }
 
-void lowAccount(const std::string& db, const std::string& name, int64_t balance) {
-  auto store = server::Store::Open(db);
-  ASSERT_TRUE(store);
-  auto row = (*store)->CreateAccount(
-      name, server::NameKey(name), *server::HashPassword("geheim123", server::LowestCost()), false);
-  ASSERT_TRUE(row);
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
-  const std::string sql = "UPDATE accounts SET balance = " + std::to_string(balance) +
-                          " WHERE id = " + std::to_string(row->id);
-  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
-}
-
 TEST(Table, RefusedSeats) {
   HarnessOptions o;
-  o.prepare = [](const std::string& db) { lowAccount(db, "Arm", 500); };
+  o.prepare = [](const std::string& db) { server_test::LowAccount(db, "Arm", 500); };
   Harness h(o);
   auto anna = h.Register("Anna");
   ASSERT_TRUE(anna);
