@@ -457,10 +457,17 @@ void Hub::schedule() {
   }
   const int seatNo = engine::ToAct(table_);
   if (seatNo < 0) return;
-  const std::pair<int64_t, size_t> key{engine::HandNumber(table_),
-                                       engine::HandActions(table_).size()};
-  if ((timer_ == TimerKind::kTurn || timer_ == TimerKind::kBot) && timerKey_ == key) return;
-  timerKey_ = key;
+  // The turn goes on, clock and all, while others act out of turn (a player
+  // standing up folds): it has passed only when this seat has acted since.
+  const int64_t hand = engine::HandNumber(table_);
+  const auto actions = engine::HandActions(table_);
+  if ((timer_ == TimerKind::kTurn || timer_ == TimerKind::kBot) && turn_.hand == hand &&
+      turn_.seat == seatNo && turn_.actions <= actions.size() &&
+      std::none_of(actions.begin() + static_cast<std::ptrdiff_t>(turn_.actions), actions.end(),
+                   [seatNo](const engine::HandAction& a) { return a.seat == seatNo; })) {
+    return;
+  }
+  turn_ = {hand, seatNo, actions.size()};
   Player* p = playerAt(seatNo);
   if (p != nullptr && p->bot) {
     timer_ = TimerKind::kBot;

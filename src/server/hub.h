@@ -142,9 +142,16 @@ class Hub {
   std::optional<std::string> dummyHash_;         // verified against for unknown names
   protocol::Decoder decoder_;
   TimerKind timer_ = TimerKind::kNone;
-  std::pair<int64_t, size_t> timerKey_{-1, 0};  // hand and actions when the timer was set
-  int64_t settled_ = 0;                         // the last hand written to the store
-  bool afterHand_ = false;                      // a hand has ended; the next waits the pause
+  // Whose turn the running turn or bot timer is for: the hand, the seat, and
+  // how many actions the hand had when it was set.
+  struct Turn {
+    int64_t hand = -1;
+    int seat = -1;
+    size_t actions = 0;
+  };
+  Turn turn_;
+  int64_t settled_ = 0;     // the last hand written to the store
+  bool afterHand_ = false;  // a hand has ended; the next waits the pause
   bool stopped_ = false;
 };
 
