@@ -38,13 +38,13 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 step "unit and connection tests under ASan+UBSan"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF
-ninja -C build/asan
+ninja -C build/asan tests-unit tests-conn
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -L 'unit|conn' --output-on-failure -j "$jobs"
 
 step "connection tests under TSan"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF
-ninja -C build/tsan
+ninja -C build/tsan tests-conn
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan -L conn --output-on-failure -j "$jobs"
 
