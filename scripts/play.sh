@@ -33,4 +33,14 @@ if ! listening; then
   listening || { echo "poker-server lauscht nicht an $host:$port" >&2; exit 1; }
 fi
 
-SSL_CERT_FILE="$data/cert.pem" build/release/src/app/poker -addr "$host:$port" "$@"
+# Our development certificate is trusted only where the server on the port presents it;
+# any other server is checked against the system's trust store as usual.
+ours() {
+  [[ -f "$data/cert.pem" ]] &&
+    timeout 5 openssl s_client -connect "$host:$port" -CAfile "$data/cert.pem" -verify_ip "$host" \
+      -verify_return_error -brief </dev/null >/dev/null 2>&1
+}
+if ours; then
+  export SSL_CERT_FILE="$data/cert.pem"
+fi
+build/release/src/app/poker -addr "$host:$port" "$@"

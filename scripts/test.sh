@@ -25,7 +25,7 @@ find src tests bench fuzz examples \( -name '*.cpp' -o -name '*.h' \) -print0 |
 
 step "static checks (clang-tidy over src/)"
 # Line tables (-g1) are enough for a stack trace and build a third faster than full debug
-# information; the sanitizer builds optimise a little (-O1), which builds faster than -O0.
+# information.
 configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ninja -C build/release poker_version_header >/dev/null
@@ -40,14 +40,14 @@ ninja -C build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 step "unit and connection tests under ASan+UBSan"
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF
 ninja -C build/asan tests-unit tests-conn
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -L 'unit|conn' --output-on-failure -j "$jobs"
 
 step "connection tests under TSan"
-configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF
 ninja -C build/tsan tests-conn
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \

@@ -79,6 +79,11 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     });
     stream_.async_handshake(asio::ssl::stream_base::server, [self](const asio::error_code& e) {
       if (self->ended_) return;
+      // A peer that only looks whether the port is open (a script's probe) closes
+      // before it says anything.
+      if (e == asio::ssl::error::stream_truncated || e == asio::error::eof) {
+        return self->End("ohne TLS-Handshake beendet");
+      }
       if (e) return self->End("TLS: " + e.message());
       self->open_ = true;
       self->server_.hub_.OnOpen(self->id_, self->peer_);
