@@ -5,7 +5,8 @@
 #      hand evaluated, only here: too slow under the sanitizers);
 #   2. the unit and connection tests under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the connection tests under ThreadSanitizer;
-#   4. a bounded libFuzzer run of the line decoder (clang).
+#   4. a bounded run of every libFuzzer target (clang).
+# The sanitizer builds compile only the tests they run, each test program's files as one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,14 +42,14 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 step "unit and connection tests under ASan+UBSan"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-  -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF
+  -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF -DPOKER_UNITY_TESTS=ON
 ninja -C build/asan tests-unit tests-conn
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -L 'unit|conn' --output-on-failure -j "$jobs"
 
 step "connection tests under TSan"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF
+  -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF -DPOKER_UNITY_TESTS=ON
 ninja -C build/tsan tests-conn
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan -L conn --output-on-failure -j "$jobs"

@@ -10,7 +10,7 @@ namespace {
 
 // Objects long enough that the value wanted is found within the first 64
 // bytes, or not, with the member texts each index must give.
-struct Case {
+struct MembersCase {
   const char* name;
   std::string text;
   std::vector<std::string> values;
@@ -19,7 +19,7 @@ struct Case {
 const std::string kPad(70, 'p');  // a last member that makes the object long
 
 TEST(RawMembers, GivesEachValueAsWritten) {
-  const Case kCases[] = {
+  const MembersCase kCases[] = {
       {"an envelope",
        R"({"t":"state","seq":901234,"hand":48213,"d":{"pot":5,"seats":[{"seat":1}]},"x":")" + kPad +
            R"("})",
@@ -45,7 +45,7 @@ TEST(RawMembers, GivesEachValueAsWritten) {
        {'"' + kPad + '"', "2", "[3]"}},
       {"a short object", R"({"t":"ping","d":{}})", {R"("ping")", "{}"}},
   };
-  for (const Case& c : kCases) {
+  for (const MembersCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const size_t count = c.values.size();
     for (size_t i = 0; i < count; ++i) {
