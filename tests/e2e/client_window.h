@@ -23,13 +23,14 @@ class ClientWindow : public ::testing::Test {
  protected:
   // Runs the client under a shell that reports its exit status and then shows
   // the terminal settings; the window stays open after.
-  void Start() {
+  void Start(int width = 100, int height = 30) {
     auto peer = test_peer::ScriptPeer::Listen();
     ASSERT_TRUE(peer.ok()) << peer.error().text();
     peer_ = std::move(peer.value());
     const std::string client =
         ShellQuote(POKER_BINARY) + " -addr " + peer_->Addr() + " -insecure -nofullscreen";
-    auto started = Tmux::Start(client + "; echo EXIT=$?; stty -a; exec sleep 600");
+    auto started = Tmux::Start(client + "; echo EXIT=$?; stty -a; exec sleep 600",
+                               Tmux::Options{width, height, {}});
     ASSERT_TRUE(started.ok()) << started.error().text();
     tmux_ = std::move(started.value());
   }
@@ -40,6 +41,11 @@ class ClientWindow : public ::testing::Test {
   }
   void Keys(std::vector<std::string> keys) { ASSERT_TRUE(tmux_->SendKeys(keys).ok()); }
   void Type(std::string_view text) { ASSERT_TRUE(tmux_->SendText(text).ok()); }
+  void PeerGets(std::string_view want) {
+    auto st = peer_->Expect(want, kWait);
+    ASSERT_TRUE(st.ok()) << st.error().text() << "\n" << tmux_->Capture();
+  }
+  void PeerSends(std::string_view line) { ASSERT_TRUE(peer_->Send(line).ok()); }
 
   // From the splash to a login the peer has read.
   void LogIn() {

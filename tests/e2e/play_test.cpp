@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/client_window.h"
 #include "e2e_support/tmux.h"
 #include "peer/script_peer.h"
 #include "protocol/messages.h"
@@ -26,8 +27,7 @@ using protocol::StateView;
 using test_peer::ScriptPeer;
 using test_support::ServerLine;
 
-constexpr auto kWait =
-    10s;  // a loaded machine can be slow; nothing here waits this long when it works
+using e2e::kWait;
 
 const std::string kWelcome =
     R"({"t":"welcome","d":{"name":"maria","balance":5000,"table":{"seats":6,"smallBlind":10,)"
@@ -77,34 +77,8 @@ StateView turn() {
   return s;
 }
 
-class PlayTest : public ::testing::Test {
+class PlayTest : public e2e::ClientWindow {
  protected:
-  // Runs the client under a shell that reports its exit status and then shows
-  // the terminal settings; the window stays open after.
-  void Start(int width = 100, int height = 30) {
-    auto peer = ScriptPeer::Listen();
-    ASSERT_TRUE(peer.ok()) << peer.error().text();
-    peer_ = std::move(peer.value());
-    const std::string client =
-        ShellQuote(POKER_BINARY) + " -addr " + peer_->Addr() + " -insecure -nofullscreen";
-    const std::string command = client + "; echo EXIT=$?; stty -a; exec sleep 600";
-    auto started = Tmux::Start(command, Tmux::Options{width, height, {}});
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    tmux_ = std::move(started.value());
-  }
-
-  void See(std::string_view text) {
-    ASSERT_TRUE(tmux_->WaitForText(text, kWait)) << "waiting for " << text << "\n"
-                                                 << tmux_->Capture();
-  }
-  void Keys(std::vector<std::string> keys) { ASSERT_TRUE(tmux_->SendKeys(keys).ok()); }
-  void Type(std::string_view text) { ASSERT_TRUE(tmux_->SendText(text).ok()); }
-  void PeerGets(std::string_view want) {
-    auto st = peer_->Expect(want, kWait);
-    ASSERT_TRUE(st.ok()) << st.error().text() << "\n" << tmux_->Capture();
-  }
-  void PeerSends(std::string_view l) { ASSERT_TRUE(peer_->Send(l).ok()); }
-
   // From the splash (or the login form, if the splash has already timed
   // out: Escape does nothing there) to a submitted login.
   void LogIn() {
@@ -158,9 +132,6 @@ class PlayTest : public ::testing::Test {
     if (!std::regex_search(screen, m, std::regex(R"(\[ *(\d+)s \])"))) return -1;
     return std::stoi(m[1]);
   }
-
-  std::unique_ptr<ScriptPeer> peer_;
-  std::unique_ptr<Tmux> tmux_;
 };
 
 TEST_F(PlayTest, SplashGivesWayToTheLoginFormWhichAsksForBothFields) {
