@@ -47,18 +47,25 @@ class ClientWindow : public ::testing::Test {
   }
   void PeerSends(std::string_view line) { ASSERT_TRUE(peer_->Send(line).ok()); }
 
-  // From the splash to a login the peer has read.
+  // From the splash (or the login form, if the splash has already timed
+  // out: Escape does nothing there) to a login the peer has read.
   void LogIn() {
-    See("Enter zum Fortfahren");
-    Keys({"Enter"});
+    ASSERT_TRUE(Tmux::WaitFor(
+        [&] {
+          const std::string s = tmux_->Capture();
+          return s.find("Enter zum Fortfahren") != std::string::npos ||
+                 s.find("Ctrl+C beendet") != std::string::npos;
+        },
+        kWait))
+        << tmux_->Capture();
+    Keys({"Escape"});
     See("Tab wechselt das Feld");
     Type("maria");
     Keys({"Tab"});
     Type("geheim");
     Keys({"Enter"});
     ASSERT_TRUE(peer_->Accept(kWait).ok());
-    auto st = peer_->Expect(R"({"t":"login","d":{"name":"maria","password":"geheim"}})", kWait);
-    ASSERT_TRUE(st.ok()) << st.error().text();
+    PeerGets(R"({"t":"login","d":{"name":"maria","password":"geheim"}})");
   }
 
   // The program ended with status 0 and left the terminal as it was.

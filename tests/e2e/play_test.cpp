@@ -20,11 +20,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::ShellQuote;
 using e2e::Tmux;
 using protocol::SeatView;
 using protocol::StateView;
-using test_peer::ScriptPeer;
 using test_support::ServerLine;
 
 using e2e::kWait;
@@ -79,27 +77,6 @@ StateView turn() {
 
 class PlayTest : public e2e::ClientWindow {
  protected:
-  // From the splash (or the login form, if the splash has already timed
-  // out: Escape does nothing there) to a submitted login.
-  void LogIn() {
-    ASSERT_TRUE(Tmux::WaitFor(
-        [&] {
-          std::string s = tmux_->Capture();
-          return s.find("Enter zum Fortfahren") != std::string::npos ||
-                 s.find("Ctrl+C beendet") != std::string::npos;
-        },
-        kWait))
-        << tmux_->Capture();
-    Keys({"Escape"});
-    See("Tab wechselt das Feld");
-    Type("maria");
-    Keys({"Tab"});
-    Type("geheim");
-    Keys({"Enter"});
-    ASSERT_TRUE(peer_->Accept(kWait).ok());
-    PeerGets(R"({"t":"login","d":{"name":"maria","password":"geheim"}})");
-  }
-
   // Logged in, seated on seat 0 with 2000 chips.
   void SitDown() {
     ASSERT_NO_FATAL_FAILURE(LogIn());
