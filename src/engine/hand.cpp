@@ -287,6 +287,12 @@ void Advance(Table& t, Events& events, int from) {
   CloseRound(t, events);
 }
 
+// Whether a seat that has acted in this round faces a full raise (or short all-ins that add
+// up to one) since then; one that has not acted may always raise.
+bool RaiseOpen(const Table& t, const SeatState& s) {
+  return !s.acted || t.current_bet - s.matched >= t.min_raise;
+}
+
 Refusal Refuse(std::string code, std::string message) {
   return Refusal{std::move(code), std::move(message)};
 }
@@ -339,7 +345,7 @@ std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, std::strin
     if (!all_in) return too_small();
     return Move{"call", s.stack, all};  // all-in for no more than the bet: a call
   }
-  if (s.acted && t.current_bet - s.matched < t.min_raise) {
+  if (!RaiseOpen(t, s)) {
     return Refuse("raise_not_reopened",
                   "Erhöhen geht nicht mehr – nur Callen oder Folden (es kam keine volle "
                   "Erhöhung nach deiner Aktion)");
@@ -465,6 +471,27 @@ Events StartHand(Table& t, const Deck& deck) {
   }
   flow::CheckChips(t);
   return events;
+}
+
+LegalMoves Legal(const Table& t, int seat) {
+  LegalMoves legal;
+  if (!HandLive(t) || seat < 0 || seat != t.to_act) return legal;
+  const SeatState& s = At(t, seat);
+  std::int64_t owed = t.current_bet - s.bet;
+  legal.to_act = true;
+  legal.check = owed <= 0;
+  legal.call = owed > 0;
+  legal.to_call = std::clamp<std::int64_t>(owed, 0, s.stack);
+  std::int64_t all = s.bet + s.stack;
+  if (all > t.current_bet) {
+    legal.bet = t.current_bet == 0;
+    legal.raise = t.current_bet > 0 && RaiseOpen(t, s);
+  }
+  if (legal.bet || legal.raise) {
+    legal.min_to = std::min(t.current_bet + t.min_raise, all);
+    legal.max_to = all;
+  }
+  return legal;
 }
 
 Outcome Act(Table& t, int seat, std::string_view kind, std::int64_t amount) {

@@ -169,6 +169,26 @@ Events StartHand(Table& table, const Deck& deck);
 // Returns the events, or a refusal that changed nothing.
 Outcome Act(Table& table, int seat, std::string_view kind, std::int64_t amount);
 
+// What a seat may do now, exactly as Act judges it. All false and 0 unless the seat is the one
+// to act in a live hand; then it may always fold.
+struct LegalMoves {
+  bool to_act = false;       // the seat's turn
+  bool check = false;        // nothing to call
+  bool call = false;         // a bet to match
+  bool bet = false;          // no bet yet in this round, and chips to bet
+  bool raise = false;        // a bet stands, the seat has more than it, and raising is open to it
+  std::int64_t to_call = 0;  // the chips a call adds (all the stack when it is short)
+  // Bet and raise: the total this round's bet may reach. min_to is the minimum, or all-in when
+  // the stack is short of it; max_to is all-in. Both 0 when neither is allowed.
+  std::int64_t min_to = 0;
+  std::int64_t max_to = 0;
+  friend bool operator==(const LegalMoves&, const LegalMoves&) = default;
+};
+
+// Raising is open to a seat until it has acted in the round; after that only a full raise by
+// others (or several short all-ins adding up to one) since its last action reopens it.
+LegalMoves Legal(const Table& table, int seat);
+
 // The seat to act ran out of time: it checks if it may, else folds. Two in a row mark it away.
 // Nothing when no seat is to act.
 Events TimeOut(Table& table);

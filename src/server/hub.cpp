@@ -509,10 +509,14 @@ void Hub::OnTableTimer() {
           engine::BotDecide(p->botSettings, info_, engine::View(table_, seatNo),
                             engine::HandActions(table_), botRng_);
       engine::Outcome outcome = engine::Act(table_, seatNo, a.Kind, a.Amount);
-      if (auto* events = std::get_if<engine::Events>(&outcome)) return afterChange(*events);
-      host_.Log("Bot " + p->name + ": Zug abgelehnt (" +
-                std::get<engine::Refusal>(outcome).message + ")");
-      afterChange(engine::TimeOut(table_));
+      if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
+        host_.Log("Bot " + p->name + ": Zug abgelehnt (" + refusal->message + ")");
+        // The bot's mistake costs it the move it wanted, not the hand: it checks or calls.
+        const bool check = engine::Legal(table_, seatNo).check;
+        outcome = engine::Act(table_, seatNo, check ? "check" : "call", 0);
+      }
+      auto* events = std::get_if<engine::Events>(&outcome);
+      afterChange(events != nullptr ? *events : engine::TimeOut(table_));
       return;
     }
   }

@@ -95,10 +95,10 @@ base::Result<Report> Simulate(const Options& options) {
                                                   engine::HandActions(table), bot_rngs[i]);
       engine::Outcome outcome = engine::Act(table, seat, action.Kind, action.Amount);
       if (std::holds_alternative<engine::Refusal>(outcome)) {
-        // A move the rules refuse (a raise that was not reopened): call or check instead.
-        bool owes = table.seats[i].bet < table.current_bet;
+        // A move the rules refuse: check or call instead.
+        bool check = engine::Legal(table, seat).check;
         if (std::holds_alternative<engine::Refusal>(
-                engine::Act(table, seat, owes ? "call" : "check", 0))) {
+                engine::Act(table, seat, check ? "check" : "call", 0))) {
           return Broken("auch Callen/Checken abgelehnt");
         }
       }
