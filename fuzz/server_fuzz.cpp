@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto check = [&] {
     fuzz::Check(engine::ChipsConserved(hub.table()), "chips at the table are conserved", input);
-    const server::ChipTotals t = (*store)->Totals();
+    const server::ChipTotals t = (*store)->Totals().value();
     fuzz::Check(t.balances + t.atTable == t.issued, "no chip appears or vanishes", input);
   };
 
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check();
   }
   hub.Stop();
-  const server::ChipTotals t = (*store)->Totals();
+  const server::ChipTotals t = (*store)->Totals().value();
   fuzz::Check(t.atTable == 0 && t.balances == t.issued, "stopping gives every chip back", input);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/void_hand.h"
 #include "server/chips_text.h"
 #include "server/history.h"
 #include "server/names.h"
@@ -29,7 +30,9 @@ base::Status Hub::Start() {
   if (*returned > 0) {
     host_.Log(ChipsText(*returned) + " Chips vom Tisch eines früheren Laufs an ihre Konten zurück");
   }
-  settled_ = store_.LastHandNumber();
+  auto last = store_.LastHandNumber();
+  if (!last) return last.error();
+  settled_ = *last;
   table_ = engine::NewTable(settings_.table, settled_);
   if (settings_.seed) {
     deckRng_ = engine::SeededRng(*settings_.seed);
@@ -45,7 +48,9 @@ base::Status Hub::Start() {
   for (std::string_view name : engine::BotNames()) {
     if (static_cast<int>(bots_.size()) >= settings_.bots) break;
     const std::string key = NameKey(name);
-    std::optional<AccountRow> row = store_.FindByKey(key);
+    auto found = store_.FindByKey(key);
+    if (!found) return found.error();
+    std::optional<AccountRow> row = *found;
     if (row && !row->bot) continue;  // a person has this name
     if (!row) {
       auto made = store_.CreateAccount(name, key, "", true);
@@ -113,6 +118,7 @@ void Hub::OnLine(ConnId id, std::string_view line) {
     return;
   }
   dispatch(id, it->second, decoded.Env, *decoded.Msg);
+  if (voided_) afterChange({});
 }
 
 void Hub::dispatch(ConnId id, Conn& conn, const protocol::Envelope& env, protocol::Message& msg) {
@@ -156,7 +162,12 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
     return sendError(id, "bad_password", "Passwort: mindestens 6 Zeichen");
   }
   std::string key = NameKey(*name);
-  if (store_.FindByKey(key)) return sendError(id, "name_taken", "Name ist schon vergeben");
+  auto existing = store_.FindByKey(key);
+  if (!existing) {
+    host_.Log("Registrierung: " + existing.error().text());
+    return sendError(id, "internal", "Interner Fehler beim Anmelden");
+  }
+  if (*existing) return sendError(id, "name_taken", "Name ist schon vergeben");
   conn.authPending = true;
   const HashCost cost = settings_.hashCost;
   const bool queued = host_.OffThread(
@@ -169,10 +180,12 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
         auto row = store_.CreateAccount(name, key, hash, false);
         if (!row) {
           if (row.error().code() == base::ErrorCode::kInvalidArgument) {
-            return sendError(id, "name_taken", "Name ist schon vergeben");
+            return sendError(id, "name_taken", row.error().text());
           }
-          host_.Log(row.error().text());
-          return sendError(id, "internal", "Interner Fehler beim Anmelden");
+          storeFailed(row.error());
+          sendError(id, "internal", "Registrieren gerade nicht möglich: " + storeDownText());
+          if (voided_) afterChange({});
+          return;
         }
         host_.Log("Registriert: " + row->name);
         finishLogin(id, *row);
@@ -187,7 +200,14 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
   if (conn.account != kNoAccount) return sendError(id, "already_logged_in", "Schon angemeldet");
   if (conn.authPending) return sendError(id, "busy", "Anmeldung läuft schon – bitte warten");
   std::optional<AccountRow> row;
-  if (std::optional<std::string> name = CleanName(m.Name)) row = store_.FindByKey(NameKey(*name));
+  if (std::optional<std::string> name = CleanName(m.Name)) {
+    auto found = store_.FindByKey(NameKey(*name));
+    if (!found) {
+      host_.Log("Anmeldung: " + found.error().text());
+      return sendError(id, "internal", "Interner Fehler beim Anmelden");
+    }
+    row = *found;
+  }
   const bool usable = row && !row->bot && !row->hash.empty();
   // Unknown names cost a hash check too, so that the answer's timing tells nothing.
   std::string hash = usable ? row->hash : dummyHash_.value_or("");
@@ -202,7 +222,14 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
         if (it == conns_.end() || stopped_) return;
         it->second.authPending = false;
         std::optional<AccountRow> fresh;
-        if (!verdict.empty() && account != kNoAccount) fresh = store_.FindById(account);
+        if (!verdict.empty() && account != kNoAccount) {
+          auto found = store_.FindById(account);
+          if (!found) {
+            host_.Log("Anmeldung: " + found.error().text());
+            return sendError(id, "internal", "Interner Fehler beim Anmelden");
+          }
+          fresh = *found;
+        }
         if (!fresh) {
           host_.Log("Anmeldung abgelehnt von " + it->second.peer);
           return sendError(id, "bad_login", "Name oder Passwort falsch");
@@ -258,6 +285,12 @@ void Hub::onSit(Player& p, const protocol::Sit& m) {
                      "Das Buy-in muss zwischen " + ChipsText(info_.MinBuyIn) + " und " +
                          ChipsText(info_.MaxBuyIn) + " liegen");
   }
+  if (p.leftHand == engine::HandNumber(table_) && engine::HandLive(table_)) {
+    return sendError(p.conn, "too_soon", "Wieder hinsetzen geht erst nach dieser Hand");
+  }
+  if (!storeWritable()) {
+    return sendError(p.conn, "unavailable", "Hinsetzen gerade nicht möglich: " + storeDownText());
+  }
   if (m.BuyIn > p.balance) {
     return sendError(p.conn, "insufficient_balance",
                      "Guthaben reicht nicht – n für Nachschub, wenn es unter dem Mindest-Buy-in "
@@ -276,11 +309,14 @@ std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
   }
   auto balance = store_.BuyIn(p.account, buyIn);
   if (!balance) {
-    host_.Log(balance.error().text());
-    return engine::Refusal{"insufficient_balance", "Guthaben reicht nicht"};
+    if (balance.error().code() == base::ErrorCode::kInvalidArgument) {
+      return engine::Refusal{"insufficient_balance", "Guthaben reicht nicht"};
+    }
+    storeFailed(balance.error());
+    return engine::Refusal{"unavailable", "Hinsetzen gerade nicht möglich: " + storeDownText()};
   }
   if (auto refusal = engine::SitDown(table_, seatNo, p.name, buyIn)) {
-    if (auto undo = store_.StandUp(p.account, buyIn); !undo) host_.Log(undo.error().text());
+    if (auto undo = store_.StandUp(p.account, buyIn); !undo) storeFailed(undo.error());
     return refusal;
   }
   p.balance = *balance;
@@ -294,6 +330,7 @@ std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
 void Hub::unseat(Player& p, engine::Events* events) {
   const int seatNo = p.seat;
   if (seatNo < 0) return;
+  if (engine::HandLive(table_)) p.leftHand = engine::HandNumber(table_);
   const int64_t leaving = engine::StandUp(table_, seatNo, events);
   owners_[static_cast<size_t>(seatNo)] = kNoAccount;
   p.seat = -1;
@@ -301,8 +338,9 @@ void Hub::unseat(Player& p, engine::Events* events) {
   if (balance) {
     p.balance = *balance;
   } else {
-    host_.Log(balance.error().text());
-    p.balance += leaving;
+    // The stack stays in the database as chips at the table; it reaches the
+    // account when writing works again (or at the next start).
+    storeFailed(balance.error());
   }
   host_.Log("Aufgestanden: " + p.name + " von Platz " + std::to_string(seatNo) + " mit " +
             ChipsText(leaving) + " Chips");
@@ -317,16 +355,18 @@ void Hub::onLeave(Player& p) {
 }
 
 void Hub::onRefill(Player& p) {
-  const int64_t stack = p.seat >= 0 ? table_.seats[static_cast<size_t>(p.seat)].stack : 0;
-  if (p.balance + stack >= info_.MinBuyIn) {
+  if (p.balance + chipsInPlay(p) >= info_.MinBuyIn) {
     return sendError(p.conn, "refill_refused",
                      "Nachschub gibt es erst, wenn Guthaben und Chips am Tisch zusammen unter " +
                          ChipsText(info_.MinBuyIn) + " liegen");
   }
+  if (!storeWritable()) {
+    return sendError(p.conn, "unavailable", "Nachschub gerade nicht möglich: " + storeDownText());
+  }
   auto balance = store_.Refill(p.account);
   if (!balance) {
-    host_.Log(balance.error().text());
-    return sendError(p.conn, "internal", "Nachschub gerade nicht möglich");
+    storeFailed(balance.error());
+    return sendError(p.conn, "unavailable", "Nachschub gerade nicht möglich: " + storeDownText());
   }
   p.balance = *balance;
   host_.Log("Nachschub: " + p.name + " hat wieder " + ChipsText(p.balance));
@@ -336,7 +376,10 @@ void Hub::onRefill(Player& p) {
 void Hub::onAction(ConnId id, Conn& conn, Player& p, const protocol::Envelope& env,
                    const protocol::Action& m) {
   if (p.seat < 0) return sendError(id, "not_seated", "Du sitzt nicht am Tisch");
-  if (env.Seq != conn.seq || env.Hand != engine::HandNumber(table_) || !engine::HandLive(table_)) {
+  // Snapshots that changed nothing about this decision (someone sat down or
+  // stood up elsewhere, a watcher came) leave a move made on them current.
+  if (env.Hand != engine::HandNumber(table_) || !engine::HandLive(table_) ||
+      env.Seq < conn.decidedSince || env.Seq > conn.seq) {
     return sendError(id, "stale", "Zu spät – der Tisch hat sich inzwischen geändert");
   }
   if (engine::ToAct(table_) != p.seat) {
@@ -360,18 +403,22 @@ void Hub::afterChange(const engine::Events& events) {
     }
     tidySeats();
   }
-  broadcast(events);
+  // A hand that could not be stored is void: its last moves and its result
+  // are never told, only the table as it was before it.
+  broadcast(voided_ ? engine::Events{} : events);
+  voided_ = false;
   schedule();
 }
 
-void Hub::settleHand() {
+bool Hub::settleHand() {
   const engine::HandRecord& rec = *engine::FinishedHand(table_);
-  std::vector<StackRow> rows;
-  for (size_t s = 0; s < owners_.size(); ++s) {
-    if (owners_[s] != kNoAccount) rows.push_back({owners_[s], table_.seats[s].stack});
+  if (storeDown_) {  // no hand is dealt while writing fails; should one end, it is void
+    storeFailed(*storeDown_);
+    return false;
   }
-  if (auto st = store_.SettleHand(rows, rec.hand, FormatHand(rec)); !st) {
-    host_.Log("Hand #" + std::to_string(rec.hand) + " nicht gespeichert: " + st.error().text());
+  if (auto st = store_.SettleHand(seatedStacks(), rec.hand, FormatHand(rec)); !st) {
+    storeFailed(st.error());
+    return false;
   }
   settled_ = rec.hand;
   afterHand_ = true;
@@ -383,6 +430,73 @@ void Hub::settleHand() {
   }
   if (!line.empty() && line.back() == ';') line.pop_back();
   host_.Log(line);
+  return true;
+}
+
+void Hub::storeFailed(const base::Error& error) {
+  if (!storeDown_) {
+    storeDown_ = error;
+    host_.Log(error.text() +
+              " – keine neuen Hände und kein Hinsetzen, bis wieder gespeichert "
+              "werden kann");
+  }
+  const engine::HandRecord* done = engine::FinishedHand(table_);
+  const bool unsettled = done != nullptr && done->hand > settled_;
+  if (!engine::HandLive(table_) && !unsettled) return;
+  const int64_t hand = engine::HandNumber(table_);
+  engine::VoidHand(table_);
+  voided_ = true;
+  afterHand_ = true;
+  host_.Log("Hand #" + std::to_string(hand) +
+            " ungültig: nicht speicherbar; alle Stacks wie zu Beginn der Hand");
+  protocol::Error notice;
+  notice.Code = "hand_void";
+  notice.Message = "Hand #" + std::to_string(hand) +
+                   " ist ungültig, alle Einsätze gehen zurück: " + storeDownText();
+  const std::string line = protocol::EncodeLine(0, 0, notice);
+  for (const auto& [id, conn] : conns_) {
+    if (conn.account != kNoAccount) host_.Send(id, line);
+  }
+}
+
+bool Hub::storeWritable() {
+  if (!storeDown_) return true;
+  const engine::HandRecord* done = engine::FinishedHand(table_);
+  if (engine::HandLive(table_) || (done != nullptr && done->hand > settled_)) return false;
+  auto returned = store_.Resync(seatedStacks());
+  if (!returned) return false;
+  storeDown_.reset();
+  host_.Log("Die Datenbank lässt sich wieder schreiben: es geht weiter");
+  for (const AccountRow& row : *returned) {
+    auto it = players_.find(row.id);
+    if (it == players_.end()) continue;
+    it->second.balance = row.balance;
+    sendAccount(it->second);
+  }
+  return true;
+}
+
+std::string Hub::storeDownText() const {
+  if (storeDown_ && storeDown_->text().find("Datenträger voll") != std::string::npos) {
+    return "der Server kann nichts speichern (Datenträger voll)";
+  }
+  return "der Server kann gerade nichts speichern";
+}
+
+std::vector<StackRow> Hub::seatedStacks() const {
+  std::vector<StackRow> rows;
+  for (size_t s = 0; s < owners_.size(); ++s) {
+    if (owners_[s] != kNoAccount) rows.push_back({owners_[s], table_.seats[s].stack});
+  }
+  return rows;
+}
+
+int64_t Hub::chipsInPlay(const Player& p) const {
+  if (p.seat < 0) return 0;
+  const engine::SeatState& s = table_.seats[static_cast<size_t>(p.seat)];
+  // What a player still in the hand has put in may come back to them.
+  const bool inPot = engine::HandLive(table_) && s.in_hand && !s.folded;
+  return s.stack + (inPot ? s.put_in : 0);
 }
 
 bool Hub::tidySeats() {
@@ -418,6 +532,7 @@ bool Hub::tidySeats() {
   }
   // Bots take a seat only while another stays free for people.
   for (int64_t account : bots_) {
+    if (storeDown_) break;
     Player& bot = players_[account];
     if (bot.seat >= 0) continue;
     int freeSeats = 0;
@@ -429,10 +544,13 @@ bool Hub::tidySeats() {
     }
     if (freeSeats < 2) break;
     if (bot.balance < info_.MinBuyIn) {
-      if (auto balance = store_.Refill(bot.account); balance) {
-        bot.balance = *balance;
-        host_.Log("Nachschub: " + bot.name + " hat wieder " + ChipsText(bot.balance));
+      auto balance = store_.Refill(bot.account);
+      if (!balance) {
+        storeFailed(balance.error());
+        break;
       }
+      bot.balance = *balance;
+      host_.Log("Nachschub: " + bot.name + " hat wieder " + ChipsText(bot.balance));
     }
     const int64_t buyIn = std::min(bot.balance, info_.MaxBuyIn);
     if (buyIn < info_.MinBuyIn) continue;
@@ -444,6 +562,14 @@ bool Hub::tidySeats() {
 void Hub::schedule() {
   if (stopped_) return;
   if (!engine::HandLive(table_)) {
+    if (storeDown_) {
+      // No hand is dealt that could not be stored; writing is tried again.
+      if (timer_ != TimerKind::kStoreRetry) {
+        timer_ = TimerKind::kStoreRetry;
+        host_.SetTableTimer(settings_.storeRetry);
+      }
+      return;
+    }
     if (!engine::CanStartHand(table_)) {
       if (timer_ != TimerKind::kNone) host_.CancelTableTimer();
       timer_ = TimerKind::kNone;
@@ -485,6 +611,11 @@ void Hub::OnTableTimer() {
   switch (kind) {
     case TimerKind::kNone:
       return;
+    case TimerKind::kStoreRetry: {
+      storeWritable();
+      afterChange({});
+      return;
+    }
     case TimerKind::kNextHand: {
       afterHand_ = false;
       tidySeats();
@@ -542,10 +673,34 @@ void Hub::sendAccount(const Player& p) {
   sendTo(p.conn, a);
 }
 
+Hub::Decision Hub::decision(int viewer) const {
+  Decision d;
+  d.hand = engine::HandNumber(table_);
+  d.street = static_cast<int>(table_.street);
+  d.seat = viewer;
+  d.toAct = engine::ToAct(table_);
+  d.currentBet = table_.current_bet;
+  d.minRaise = table_.min_raise;
+  if (viewer >= 0 && static_cast<size_t>(viewer) < table_.seats.size()) {
+    d.bet = table_.seats[static_cast<size_t>(viewer)].bet;
+    d.stack = table_.seats[static_cast<size_t>(viewer)].stack;
+  }
+  return d;
+}
+
+void Hub::stamp(Conn& conn, int viewer) {
+  ++conn.seq;
+  Decision d = decision(viewer);
+  if (conn.decidedSince == 0 || !(d == conn.decision)) {
+    conn.decision = d;
+    conn.decidedSince = conn.seq;
+  }
+}
+
 void Hub::sendState(ConnId id, Conn& conn) {
   const Player* p = playerOf(conn);
   const int viewer = p != nullptr ? p->seat : -1;
-  ++conn.seq;
+  stamp(conn, viewer);
   host_.Send(
       id, protocol::EncodeLine(conn.seq, engine::HandNumber(table_), engine::View(table_, viewer)));
 }
@@ -563,7 +718,7 @@ void Hub::broadcast(const engine::Events& events) {
     const int viewer = p != nullptr ? p->seat : -1;
     auto& record = records[static_cast<size_t>(viewer + 1)];
     if (!record) record = protocol::EncodeRecord(engine::View(table_, viewer));
-    ++conn.seq;
+    stamp(conn, viewer);
     host_.Send(id, StateLine(conn.seq, hand, *record));
   }
 }

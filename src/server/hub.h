@@ -54,6 +54,8 @@ struct HubSettings {
   std::optional<uint64_t> seed;
   HashCost hashCost = InteractiveCost();
   bool botMonteCarlo = true;
+  // While the database cannot be written: how often to try again.
+  std::chrono::milliseconds storeRetry{5000};
 };
 
 class Hub {
@@ -78,11 +80,27 @@ class Hub {
   size_t connections() const { return conns_.size(); }
 
  private:
+  // What decides whether a move is legal for one viewer: a move made on a
+  // snapshot is current while this has not changed since.
+  struct Decision {
+    int64_t hand = 0;
+    int street = 0;
+    int seat = -1;  // the viewer's
+    int toAct = -1;
+    int64_t currentBet = 0;
+    int64_t minRaise = 0;
+    int64_t bet = 0;    // the viewer's
+    int64_t stack = 0;  // the viewer's
+    friend bool operator==(const Decision&, const Decision&) = default;
+  };
   struct Conn {
     std::string peer;
     int64_t account = 0;  // 0 until logged in
     bool authPending = false;
     uint64_t seq = 0;  // of the last snapshot sent
+    // The first snapshot since which the decision has stayed the same.
+    uint64_t decidedSince = 0;
+    Decision decision;
   };
   struct Player {
     int64_t account = 0;
@@ -92,8 +110,11 @@ class Hub {
     int seat = -1;
     ConnId conn = 0;  // 0: no connection
     engine::BotSettings botSettings;
+    // The hand during which the player last stood up: they sit again only
+    // after it has ended.
+    int64_t leftHand = -1;
   };
-  enum class TimerKind { kNone, kTurn, kBot, kNextHand };
+  enum class TimerKind { kNone, kTurn, kBot, kNextHand, kStoreRetry };
 
   void dispatch(ConnId id, Conn& conn, const protocol::Envelope& env, protocol::Message& msg);
   void onRegister(ConnId id, Conn& conn, const protocol::Register& m);
@@ -114,7 +135,22 @@ class Hub {
   // After any change at the table: settles a finished hand, tidies the seats
   // between hands, tells everybody and sets the timer.
   void afterChange(const engine::Events& events);
-  void settleHand();
+  // Stores the finished hand; false when that failed and the hand is void.
+  bool settleHand();
+  // A write failed: the live or unsettled hand is void, and no hand is dealt
+  // and nobody sits down until writing works again.
+  void storeFailed(const base::Error& error);
+  // Whether writing works; while it did not, tries it once (bringing the
+  // chips at the table in the database up to date with the table).
+  bool storeWritable();
+  // What players are told while nothing can be stored.
+  std::string storeDownText() const;
+  std::vector<StackRow> seatedStacks() const;
+  // The player's chips at the table: the stack, and while they are still in
+  // the hand what they have put into it.
+  int64_t chipsInPlay(const Player& p) const;
+  Decision decision(int viewer) const;
+  void stamp(Conn& conn, int viewer);
   bool tidySeats();  // whether it changed anything
   void schedule();
 
@@ -153,6 +189,10 @@ class Hub {
   int64_t settled_ = 0;     // the last hand written to the store
   bool afterHand_ = false;  // a hand has ended; the next waits the pause
   bool stopped_ = false;
+  // Why the database cannot be written, while it cannot.
+  std::optional<base::Error> storeDown_;
+  // The events of a change that voided its hand are not told.
+  bool voided_ = false;
 };
 
 }  // namespace server

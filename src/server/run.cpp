@@ -74,7 +74,12 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
     return 1;
   }
   if (o.history > 0) {
-    out << FormatHistory((*store)->LastHands(o.history));
+    auto hands = (*store)->LastHands(o.history);
+    if (!hands) {
+      err << "poker-server: " << hands.error().text() << "\n";
+      return 1;
+    }
+    out << FormatHistory(*hands);
     return 0;
   }
   CertFiles files{o.cert, o.key};

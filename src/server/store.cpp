@@ -1,6 +1,15 @@
 #include "server/store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+
+#include "server/names.h"
 
 namespace server {
 
@@ -23,7 +32,10 @@ enum Query {
   kMaxHand,
   kSumBalances,
   kSumLedger,
-  kBots,
+  kTableRows,
+  kFindBySkeleton,
+  kSetSkeleton,
+  kNoSkeleton,
   kBalanceOf,
   kBegin,
   kCommit,
@@ -34,8 +46,8 @@ enum Query {
 constexpr const char* kSql[kQueryCount] = {
     "SELECT id, name, hash, balance, bot FROM accounts WHERE name_key = ?1",
     "SELECT id, name, hash, balance, bot FROM accounts WHERE id = ?1",
-    "INSERT INTO accounts(name, name_key, hash, balance, bot, created) VALUES(?1, ?2, ?3, ?4, ?5, "
-    "?6)",
+    "INSERT INTO accounts(name, name_key, hash, balance, bot, created, skeleton) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
     "INSERT INTO ledger(account_id, kind, amount, at) VALUES(?1, ?2, ?3, ?4)",
     "UPDATE accounts SET balance = ?2 WHERE id = ?1",
     "UPDATE accounts SET balance = balance + ?2 WHERE id = ?1",
@@ -53,7 +65,10 @@ constexpr const char* kSql[kQueryCount] = {
     "SELECT COALESCE(MAX(hand), 0) FROM hands",
     "SELECT COALESCE(SUM(balance), 0) FROM accounts",
     "SELECT COALESCE(SUM(amount), 0) FROM ledger",
-    "SELECT id, name, hash, balance, bot FROM accounts WHERE bot = 1 ORDER BY id",
+    "SELECT account_id, amount FROM table_chips",
+    "SELECT name FROM accounts WHERE skeleton = ?1",
+    "UPDATE accounts SET skeleton = ?2 WHERE id = ?1",
+    "SELECT id, name_key FROM accounts WHERE skeleton IS NULL",
     "SELECT balance FROM accounts WHERE id = ?1",
     "BEGIN IMMEDIATE",
     "COMMIT",
@@ -64,7 +79,7 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS accounts("
     " id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,"
     " hash TEXT NOT NULL, balance INTEGER NOT NULL CHECK(balance >= 0),"
-    " bot INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+    " bot INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, skeleton TEXT);"
     "CREATE TABLE IF NOT EXISTS ledger("
     " id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),"
     " kind TEXT NOT NULL, amount INTEGER NOT NULL, at INTEGER NOT NULL);"
@@ -73,15 +88,67 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS hands("
     " hand INTEGER PRIMARY KEY, at INTEGER NOT NULL, text TEXT NOT NULL);";
 
+// Databases from before names had skeletons get the column; the index serves
+// the look-alike check of every registration.
+constexpr const char* kSkeletonIndex =
+    "CREATE INDEX IF NOT EXISTS accounts_skeleton ON accounts(skeleton)";
+
 int64_t now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
+// The error of the last call on db in plain words, with SQLite's own text.
 base::Error dbError(sqlite3* db, std::string_view what) {
-  return base::Error(base::ErrorCode::kIo,
-                     "Datenbank: " + std::string(what) + ": " + sqlite3_errmsg(db));
+  std::string cause;
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_FULL:
+      cause = "Datenträger voll";
+      break;
+    case SQLITE_IOERR:
+      cause = "Ein-/Ausgabefehler";
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      cause = "Datei beschädigt";
+      break;
+    case SQLITE_READONLY:
+      cause = "nicht beschreibbar";
+      break;
+    default:
+      cause = "Fehler";
+      break;
+  }
+  return base::Error(base::ErrorCode::kIo, "Datenbank: " + cause + " (" + std::string(what) + ": " +
+                                               sqlite3_errmsg(db) + ")");
+}
+
+// An existing file is opened as it is; a missing one is made empty with mode
+// 0600 first, so that SQLite (and its -wal and -shm files, which take the
+// database's mode) never leave password hashes readable by others.
+base::Status prepareFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (st.st_size == 0) {
+      return base::Error(base::ErrorCode::kIo,
+                         "Datenbank " + path +
+                             " ist leer (0 Bytes): die Konten sind verloren; bitte aus einer "
+                             "Sicherung zurückholen oder die Datei löschen, um neu anzufangen");
+    }
+    return {};
+  }
+  if (errno != ENOENT) {
+    return base::Error(base::ErrorCode::kIo,
+                       "Datenbank " + path + " nicht lesbar: " + std::strerror(errno));
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return base::Error(base::ErrorCode::kIo,
+                       "Datenbank " + path + " nicht anlegbar: " + std::strerror(errno));
+  }
+  ::close(fd);
+  return {};
 }
 
 }  // namespace
@@ -122,16 +189,26 @@ Store::~Store() {
 }
 
 base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
+  if (path != ":memory:") {
+    if (auto st = prepareFile(path); !st) return st.error();
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(
       path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<Store> store(new Store(db));
   if (rc != SQLITE_OK) return dbError(db, "öffnen " + path);
   sqlite3_busy_timeout(db, 5000);
+  if (auto st = store->check(); !st) return st.error().Wrap(path);
   for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                           "PRAGMA foreign_keys=ON", kSchema}) {
     if (auto st = store->exec(sql); !st) return st.error();
   }
+  if (!store->hasColumn("accounts", "skeleton")) {
+    if (auto st = store->exec("ALTER TABLE accounts ADD COLUMN skeleton TEXT"); !st) {
+      return st.error();
+    }
+  }
+  if (auto st = store->exec(kSkeletonIndex); !st) return st.error();
   for (int i = 0; i < kQueryCount; ++i) {
     auto stmt = std::make_unique<Stmt>();
     if (sqlite3_prepare_v3(db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmt->s, nullptr) !=
@@ -140,7 +217,67 @@ base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
     }
     store->stmts_.push_back(std::move(stmt));
   }
+  if (auto st = store->fillSkeletons(); !st) return st.error();
   return store;
+}
+
+base::Status Store::fillSkeletons() {
+  std::vector<std::pair<int64_t, std::string>> missing;
+  Stmt& s = prepared(kNoSkeleton);
+  int rc = SQLITE_ROW;
+  while ((rc = s.step()) == SQLITE_ROW) missing.emplace_back(s.integer(0), s.text(1));
+  s.reset();
+  if (rc != SQLITE_DONE) return dbError(db_, "Namen");
+  if (missing.empty()) return {};
+  auto r = tx([&]() -> base::Result<int> {
+    for (const auto& [id, key] : missing) {
+      if (prepared(kSetSkeleton).bind(1, id).bind(2, NameSkeleton(key)).step() != SQLITE_DONE) {
+        return dbError(db_, "Namen");
+      }
+    }
+    return 0;
+  });
+  if (!r) return r.error();
+  return {};
+}
+
+base::Status Store::check() {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
+    return base::Error(base::ErrorCode::kIo, error("Prüfung").text() +
+                                                 ": der Server startet nicht; bitte aus einer "
+                                                 "Sicherung zurückholen");
+  }
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  std::string findings;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    const std::string line = text != nullptr ? text : "?";
+    if (line == "ok") continue;
+    if (!findings.empty()) findings += "; ";
+    findings += line;
+  }
+  if (rc != SQLITE_DONE) findings = error("Prüfung").text();
+  if (findings.empty()) return {};
+  if (findings.size() > 300) findings = findings.substr(0, 300) + " …";
+  return base::Error(base::ErrorCode::kIo,
+                     "Datenbank beschädigt (" + findings +
+                         "): der Server startet nicht; bitte aus einer Sicherung zurückholen");
+}
+
+base::Error Store::error(std::string_view what) const { return dbError(db_, what); }
+
+bool Store::hasColumn(const char* table, const char* column) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2", -1, &raw,
+                         nullptr) != SQLITE_OK) {
+    return false;
+  }
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  sqlite3_bind_text(raw, 1, table, -1, SQLITE_STATIC);
+  sqlite3_bind_text(raw, 2, column, -1, SQLITE_STATIC);
+  return sqlite3_step(raw) == SQLITE_ROW;
 }
 
 base::Status Store::exec(const char* sql) {
@@ -148,7 +285,7 @@ base::Status Store::exec(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
     std::string text = msg ? msg : "?";
     sqlite3_free(msg);
-    return base::Error(base::ErrorCode::kIo, "Datenbank: " + text);
+    return dbError(db_, text);
   }
   return {};
 }
@@ -161,42 +298,62 @@ auto Store::tx(Body&& body) -> decltype(body()) {
   if (prepared(kBegin).step() != SQLITE_DONE) return dbError(db_, "BEGIN");
   auto result = body();
   if (!result) {
-    prepared(kRollback).step();
+    if (sqlite3_get_autocommit(db_) == 0) prepared(kRollback).step();
     return result;
   }
   if (prepared(kCommit).step() != SQLITE_DONE) {
-    prepared(kRollback).step();
-    return dbError(db_, "COMMIT");
+    base::Error failed = dbError(db_, "COMMIT");
+    // A failed COMMIT may have ended the transaction already.
+    if (sqlite3_get_autocommit(db_) == 0) prepared(kRollback).step();
+    return failed;
   }
   return result;
 }
 
-std::optional<AccountRow> Store::FindByKey(std::string_view nameKey) {
+base::Result<std::optional<AccountRow>> Store::FindByKey(std::string_view nameKey) {
   Stmt& s = prepared(kFindByKey).bind(1, nameKey);
-  if (s.step() != SQLITE_ROW) return std::nullopt;
+  const int rc = s.step();
+  if (rc == SQLITE_DONE) return std::optional<AccountRow>();
+  if (rc != SQLITE_ROW) return dbError(db_, "Konto suchen");
   AccountRow row = s.account();
   s.reset();
-  return row;
+  return std::optional<AccountRow>(std::move(row));
 }
 
-std::optional<AccountRow> Store::FindById(int64_t id) {
+base::Result<std::optional<AccountRow>> Store::FindById(int64_t id) {
   Stmt& s = prepared(kFindById).bind(1, id);
-  if (s.step() != SQLITE_ROW) return std::nullopt;
+  const int rc = s.step();
+  if (rc == SQLITE_DONE) return std::optional<AccountRow>();
+  if (rc != SQLITE_ROW) return dbError(db_, "Konto lesen");
   AccountRow row = s.account();
   s.reset();
-  return row;
+  return std::optional<AccountRow>(std::move(row));
 }
 
 base::Result<AccountRow> Store::CreateAccount(std::string_view name, std::string_view nameKey,
                                               std::string_view hash, bool bot) {
+  const std::string skeleton = NameSkeleton(nameKey);
   return tx([&]() -> base::Result<AccountRow> {
+    Stmt& alike = prepared(kFindBySkeleton).bind(1, skeleton);
+    const int found = alike.step();
+    if (found == SQLITE_ROW) {
+      const std::string other = alike.text(0);
+      alike.reset();
+      if (NameKey(other) == nameKey) {
+        return base::Error(base::ErrorCode::kInvalidArgument, "Name ist schon vergeben");
+      }
+      return base::Error(base::ErrorCode::kInvalidArgument,
+                         "Name ist zum Verwechseln ähnlich mit „" + other + "“");
+    }
+    if (found != SQLITE_DONE) return dbError(db_, "Konto anlegen");
     Stmt& ins = prepared(kInsertAccount)
                     .bind(1, name)
                     .bind(2, nameKey)
                     .bind(3, hash)
                     .bind(4, kStartBalance)
                     .bind(5, int64_t{bot ? 1 : 0})
-                    .bind(6, now());
+                    .bind(6, now())
+                    .bind(7, skeleton);
     const int rc = ins.step();
     if (rc == SQLITE_CONSTRAINT) {
       return base::Error(base::ErrorCode::kInvalidArgument, "Name ist schon vergeben");
@@ -292,36 +449,71 @@ base::Result<int64_t> Store::ReturnTableChips() {
   });
 }
 
-std::vector<HandRow> Store::LastHands(int64_t count) {
+base::Result<std::vector<AccountRow>> Store::Resync(const std::vector<StackRow>& seated) {
+  return tx([&]() -> base::Result<std::vector<AccountRow>> {
+    std::vector<StackRow> unseated;
+    Stmt& rows = prepared(kTableRows);
+    int rc = SQLITE_ROW;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+      const StackRow row{rows.integer(0), rows.integer(1)};
+      const bool sits = std::any_of(seated.begin(), seated.end(),
+                                    [&](const StackRow& s) { return s.account == row.account; });
+      if (!sits) unseated.push_back(row);
+    }
+    rows.reset();
+    if (rc != SQLITE_DONE) return dbError(db_, "Tisch");
+    if (prepared(kClearTable).step() != SQLITE_DONE) return dbError(db_, "Tisch");
+    for (const StackRow& row : seated) {
+      if (row.stack <= 0) continue;
+      if (prepared(kAddTable).bind(1, row.account).bind(2, row.stack).step() != SQLITE_DONE) {
+        return dbError(db_, "Tisch");
+      }
+    }
+    std::vector<AccountRow> returned;
+    for (const StackRow& row : unseated) {
+      if (prepared(kAddBalance).bind(1, row.account).bind(2, row.stack).step() != SQLITE_DONE) {
+        return dbError(db_, "Chips zurückgeben");
+      }
+      Stmt& s = prepared(kFindById).bind(1, row.account);
+      if (s.step() != SQLITE_ROW) return dbError(db_, "Konto lesen");
+      returned.push_back(s.account());
+      s.reset();
+    }
+    return returned;
+  });
+}
+
+base::Result<std::vector<HandRow>> Store::LastHands(int64_t count) {
   std::vector<HandRow> out;
   Stmt& s = prepared(kLastHands).bind(1, count);
-  while (s.step() == SQLITE_ROW) out.push_back(HandRow{s.integer(0), s.integer(1), s.text(2)});
+  int rc = SQLITE_ROW;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    out.push_back(HandRow{s.integer(0), s.integer(1), s.text(2)});
+  }
   s.reset();
+  if (rc != SQLITE_DONE) return dbError(db_, "Verlauf lesen");
   return out;
 }
 
-int64_t Store::LastHandNumber() {
+base::Result<int64_t> Store::LastHandNumber() {
   Stmt& s = prepared(kMaxHand);
-  const int64_t last = s.step() == SQLITE_ROW ? s.integer(0) : 0;
+  if (s.step() != SQLITE_ROW) return dbError(db_, "Verlauf lesen");
+  const int64_t last = s.integer(0);
   s.reset();
   return last;
 }
 
-ChipTotals Store::Totals() {
+base::Result<ChipTotals> Store::Totals() {
   ChipTotals t;
-  if (Stmt& s = prepared(kSumBalances); s.step() == SQLITE_ROW) t.balances = s.integer(0);
-  if (Stmt& s = prepared(kSumTable); s.step() == SQLITE_ROW) t.atTable = s.integer(0);
-  if (Stmt& s = prepared(kSumLedger); s.step() == SQLITE_ROW) t.issued = s.integer(0);
-  for (int q : {kSumBalances, kSumTable, kSumLedger}) stmts_[static_cast<size_t>(q)]->reset();
+  for (auto [query, field] :
+       {std::pair{kSumBalances, &ChipTotals::balances}, std::pair{kSumTable, &ChipTotals::atTable},
+        std::pair{kSumLedger, &ChipTotals::issued}}) {
+    Stmt& s = prepared(query);
+    if (s.step() != SQLITE_ROW) return dbError(db_, "Summen");
+    t.*field = s.integer(0);
+    s.reset();
+  }
   return t;
-}
-
-std::vector<AccountRow> Store::Bots() {
-  std::vector<AccountRow> out;
-  Stmt& s = prepared(kBots);
-  while (s.step() == SQLITE_ROW) out.push_back(s.account());
-  s.reset();
-  return out;
 }
 
 }  // namespace server

@@ -50,17 +50,22 @@ struct StackRow {
 
 class Store {
  public:
-  // Opens or creates the database file (":memory:" for a private one).
+  // Opens the database file, or creates it readable by its owner only
+  // (":memory:" for a private one). Refuses a file that is damaged (SQLite's
+  // quick check) or empty: an empty file is a lost database, not a new one.
   static base::Result<std::unique_ptr<Store>> Open(const std::string& path);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  std::optional<AccountRow> FindByKey(std::string_view nameKey);
-  std::optional<AccountRow> FindById(int64_t id);
+  // Lookups: nothing when there is no such account, an error when the
+  // database could not be read.
+  base::Result<std::optional<AccountRow>> FindByKey(std::string_view nameKey);
+  base::Result<std::optional<AccountRow>> FindById(int64_t id);
 
   // A new account with the start balance, recorded in the ledger. An error of
-  // kind kInvalidArgument when the key is taken.
+  // kind kInvalidArgument when the key is taken or the name looks like one
+  // that is (the text says which).
   base::Result<AccountRow> CreateAccount(std::string_view name, std::string_view nameKey,
                                          std::string_view hash, bool bot);
 
@@ -81,16 +86,26 @@ class Store {
   // the server stops); how many chips went back.
   base::Result<int64_t> ReturnTableChips();
 
-  std::vector<HandRow> LastHands(int64_t count);
-  int64_t LastHandNumber();
-  ChipTotals Totals();
-  std::vector<AccountRow> Bots();
+  // Between hands, after a hand was void: the stacks of everyone seated
+  // become the chips at the table, and whoever has chips at the table without
+  // a seat (they stood up while nothing could be written, or their chips were
+  // in the void hand's pot) gets them back. The accounts that got chips back,
+  // with their new balances.
+  base::Result<std::vector<AccountRow>> Resync(const std::vector<StackRow>& seated);
+
+  base::Result<std::vector<HandRow>> LastHands(int64_t count);
+  base::Result<int64_t> LastHandNumber();
+  base::Result<ChipTotals> Totals();
 
  private:
   explicit Store(sqlite3* db);
   struct Stmt;
   Stmt& prepared(int which);
+  base::Status check();
+  bool hasColumn(const char* table, const char* column);
+  base::Status fillSkeletons();
   base::Status exec(const char* sql);
+  base::Error error(std::string_view what) const;
   template <class Body>
   auto tx(Body&& body) -> decltype(body());
 

@@ -44,7 +44,9 @@ TEST(Accounts, RefusedRegistrationsLeaveTheConnectionOpenForAnotherTry) {
       {"Ülrich", "kurz", "bad_password"},
       {"STRASSE", "geheim123", "name_taken"},  // ß folds to ss
       {"straße", "geheim123", "name_taken"},
-      {"Anton", "geheim123", "name_taken"},  // a bot's name
+      {"Anton", "geheim123", "name_taken"},     // a bot's name
+      {"\u0410nton", "geheim123", "bad_name"},  // the bot's name with a Cyrillic A
+      {"\u3164\u3164\u3164", "geheim123", "bad_name"},
   };
   HarnessOptions o;
   o.bots = 1;

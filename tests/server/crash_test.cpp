@@ -43,7 +43,7 @@ std::vector<std::string> botGame(const std::string& data, int seed) {
 server::ChipTotals totals(const std::string& data) {
   auto store = server::Store::Open(data + "/poker.db");
   EXPECT_TRUE(store);
-  return store ? (*store)->Totals() : server::ChipTotals{};
+  return store ? (*store)->Totals().value() : server::ChipTotals{};
 }
 
 TEST(Crash, EveryChipIsBackWithItsOwnerAfterKillNineAtRandomMoments) {
@@ -65,8 +65,8 @@ TEST(Crash, EveryChipIsBackWithItsOwnerAfterKillNineAtRandomMoments) {
     EXPECT_EQ(t.balances + t.atTable, t.issued);
     auto store = server::Store::Open(dir / "poker.db");
     ASSERT_TRUE(store);
-    EXPECT_GE((*store)->LastHandNumber(), hands);
-    hands = (*store)->LastHandNumber();
+    EXPECT_GE((*store)->LastHandNumber().value(), hands);
+    hands = (*store)->LastHandNumber().value();
   }
   EXPECT_GT(hands, 0);
   // A restart gives every chip at the table back.
@@ -78,7 +78,7 @@ TEST(Crash, EveryChipIsBackWithItsOwnerAfterKillNineAtRandomMoments) {
   auto store = server::Store::Open(dir / "poker.db");
   ASSERT_TRUE(store);
   ASSERT_TRUE((*store)->ReturnTableChips());
-  const server::ChipTotals t = (*store)->Totals();
+  const server::ChipTotals t = (*store)->Totals().value();
   EXPECT_EQ(t.atTable, 0);
   EXPECT_EQ(t.balances, t.issued);
 }

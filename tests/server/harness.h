@@ -67,7 +67,7 @@ class Harness {
 
   // The sum of all balances, chips at the table and chips issued, read on the server's thread.
   server::ChipTotals Totals() {
-    return OnLoop([this] { return store_->Totals(); });
+    return OnLoop([this] { return store_->Totals().value(); });
   }
   // Chips in the engine's table right now (stacks and the live hand).
   int64_t ChipsOnTable() {

@@ -3,6 +3,9 @@
 #include "server/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "support/temp_dir.h"
 
@@ -29,9 +32,9 @@ class StoreTest : public testing::Test {
     store_ = std::move(*s);
     ASSERT_TRUE(store_->ReturnTableChips());
   }
-  int64_t balance(int i) { return store_->FindById(ids_[static_cast<size_t>(i)])->balance; }
+  int64_t balance(int i) { return store_->FindById(ids_[static_cast<size_t>(i)]).value()->balance; }
   void expectConserved() {
-    const ChipTotals t = store_->Totals();
+    const ChipTotals t = store_->Totals().value();
     EXPECT_EQ(t.balances + t.atTable, t.issued);
   }
 
@@ -57,10 +60,10 @@ TEST_F(StoreTest, ACrashMidHandGivesBackTheStacksFromTheStartOfTheHand) {
   EXPECT_EQ(balance(0), 9000 + 1300);
   EXPECT_EQ(balance(1), 8000 + 1700);
   EXPECT_EQ(balance(2), 10000);
-  EXPECT_EQ(store_->Totals().atTable, 0);
+  EXPECT_EQ(store_->Totals().value().atTable, 0);
   expectConserved();
-  ASSERT_EQ(store_->LastHands(10).size(), 1u);
-  EXPECT_EQ(store_->LastHandNumber(), 1);
+  ASSERT_EQ(store_->LastHands(10).value().size(), 1u);
+  EXPECT_EQ(store_->LastHandNumber().value(), 1);
 }
 
 TEST_F(StoreTest, ASettledHandIsFinalAndWhoLeftMidHandKeepsWhatTheyTook) {
@@ -80,21 +83,64 @@ TEST_F(StoreTest, BuyInBeyondTheBalanceIsRefusedAndRefillIsRecorded) {
   auto r = store_->Refill(ids_[0]);
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, 10000);
-  EXPECT_EQ(store_->Totals().issued, 3 * 10000 + 9900);
+  EXPECT_EQ(store_->Totals().value().issued, 3 * 10000 + 9900);
   expectConserved();
   auto taken = store_->CreateAccount("ANNA", "anna", "hash", false);
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code(), base::ErrorCode::kInvalidArgument);
+  // "rn" passes for "m": Bemd would pass for bernd.
+  auto alike = store_->CreateAccount("Bemd", "bemd", "hash", false);
+  ASSERT_FALSE(alike);
+  EXPECT_EQ(alike.error().code(), base::ErrorCode::kInvalidArgument);
+  EXPECT_NE(alike.error().text().find("bernd"), std::string::npos) << alike.error().text();
 }
 
 TEST_F(StoreTest, LastHandsComeOldestFirst) {
   for (int64_t h = 1; h <= 5; ++h) {
     ASSERT_TRUE(store_->SettleHand({}, h, "Hand #" + std::to_string(h) + "\n"));
   }
-  auto last = store_->LastHands(3);
+  auto last = store_->LastHands(3).value();
   ASSERT_EQ(last.size(), 3u);
   EXPECT_EQ(last[0].hand, 3);
   EXPECT_EQ(last[2].text, "Hand #5\n");
+}
+
+TEST(StoreOpen, ADamagedOrEmptyDatabaseIsRefusedAndANewOneIsPrivate) {
+  test_support::TempDir dir;
+  {
+    auto fresh = Store::Open(dir / "new.db");
+    ASSERT_TRUE(fresh) << fresh.error().text();
+    ASSERT_TRUE((*fresh)->CreateAccount("anna", "anna", "hash", false));
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "new.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "password hashes readable by others";
+
+  // Every page after the first overwritten, as a failing disk or a stray
+  // program would leave it.
+  {
+    std::ifstream in(dir / "new.db", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 4096u);
+    std::fill(bytes.begin() + 4096, bytes.end(), '\xa5');
+    std::ofstream(dir / "damaged.db", std::ios::binary) << bytes;
+  }
+  std::ofstream(dir / "empty.db").close();
+
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case kCases[] = {{"damaged.db", "beschädigt"}, {"empty.db", "leer"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    auto store = Store::Open(dir / c.file);
+    ASSERT_FALSE(store) << "opened";
+    EXPECT_NE(store.error().text().find(c.says), std::string::npos) << store.error().text();
+  }
+  // The empty file is left as it was, not made into a new database.
+  ASSERT_EQ(::stat((dir / "empty.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <deque>
+#include <thread>
+#include <tuple>
+
 #include "server/harness.h"
 #include "server/names.h"
 #include "server/password.h"
@@ -166,6 +170,71 @@ TEST(Table, ActionsOutOfTurnOrFromAnOlderSnapshotAreRefused) {
     EXPECT_EQ(acted->second.Seat, toAct);
     EXPECT_EQ(acted->second.Kind, "call");
   }
+}
+
+// A third account sits down and stands up every 45 ms while two players see
+// each snapshot only 100 ms after it was sent, as over a slow network, and
+// answer it at once: their moves still count and hands are played.
+TEST(Table, SitAndLeaveChurnElsewhereDoesNotMakeSlowPlayersMovesStale) {
+  using Clock = std::chrono::steady_clock;
+  HeadsUp t;
+  ASSERT_TRUE(t.Start());
+  auto griefer = t.h.Register("Grete");
+  ASSERT_TRUE(griefer);
+  struct Player {
+    LoggedIn* in;
+    int64_t seat;
+    std::deque<std::tuple<Clock::time_point, protocol::Envelope, StateView>> arriving;
+    std::optional<std::pair<protocol::Envelope, StateView>> seen;
+    uint64_t answered = 0;  // the snapshot last answered
+  };
+  Player players[] = {{&*t.a, 0, {}, t.lastA, 0}, {&*t.b, 1, {}, t.lastB, 0}};
+  int hands = 0;
+  int stale = 0;
+  bool sitting = false;
+  auto nextChurn = Clock::now();
+  const auto end = Clock::now() + 10s;
+  while (Clock::now() < end && hands < 3) {
+    const auto now = Clock::now();
+    if (now >= nextChurn) {
+      if (sitting) {
+        ASSERT_TRUE(griefer->client->Send(protocol::Leave{}));
+      } else {
+        ASSERT_TRUE(griefer->client->Send(protocol::Sit{4, 400}));
+      }
+      sitting = !sitting;
+      nextChurn = now + 45ms;
+    }
+    griefer->client->Drain([](std::string_view) {});
+    for (Player& p : players) {
+      ASSERT_TRUE(p.in->client->Drain([&](std::string_view line) {
+        auto d = protocol::Decode(line);
+        if (!d.Msg) return;
+        if (auto* s = std::get_if<StateView>(&*d.Msg)) {
+          p.arriving.emplace_back(now, d.Env, *s);
+        } else if (std::holds_alternative<protocol::HandEnded>(*d.Msg) && p.seat == 0) {
+          ++hands;
+        } else if (auto* e = std::get_if<Error>(&*d.Msg); e != nullptr && e->Code == "stale") {
+          ++stale;
+        }
+      }));
+      while (!p.arriving.empty() && std::get<0>(p.arriving.front()) + 100ms <= now) {
+        p.seen = std::make_pair(std::get<1>(p.arriving.front()), std::get<2>(p.arriving.front()));
+        p.arriving.pop_front();
+      }
+      const auto& [env, s] = *p.seen;
+      if (s.ToAct != p.seat || s.Street == "waiting" || s.Street == "complete" ||
+          env.Seq == p.answered) {
+        continue;
+      }
+      const protocol::SeatView& me = protocol::Items(s.Seats)[static_cast<size_t>(p.seat)];
+      ASSERT_TRUE(p.in->client->Send(protocol::Action{s.CurrentBet > me.Bet ? "call" : "check"},
+                                     env.Seq, env.Hand));
+      p.answered = env.Seq;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_GE(hands, 3) << stale << " moves refused as stale";
 }
 
 TEST(Table, ASeatOutlivesTheConnectionAndALoginLandsOnIt) {
