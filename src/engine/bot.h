@@ -1,6 +1,7 @@
 // Bots: each decides from what a seated player knows (its own snapshot with its own cards,
 // the actions of this hand so far, the table's blinds) and answers with the message a
-// client would send.
+// client would send. Before the flop, equities against random hands come from the
+// starting-hand table; everything else is sampled.
 #pragma once
 
 #include <optional>
@@ -14,22 +15,25 @@
 namespace engine {
 
 enum class BotStyle : int {
-  kTight,       // few hands, strong bets
-  kLoose,       // many hands, calls a lot
-  kAggressive,  // many hands, bets and raises a lot
+  kTight,       // few hands, raised; folds to strength
+  kLoose,       // many hands, limps and calls a lot
+  kAggressive,  // a fair number of hands, bets and raises far more than it calls
+  kEquity,      // the baseline: equity against random hands decides
   kCaller,      // test opponent: checks or calls everything
   kRandom,      // test opponent: a random legal move
 };
 
-// The style's word ("tight", "loose", "aggressive", "caller", "random") and back.
+// The style's word ("tight", "loose", "aggressive", "equity", "caller", "random") and back.
 std::string_view BotStyleWord(BotStyle style);
 std::optional<BotStyle> ParseBotStyle(std::string_view word);
 
 struct BotSettings {
   BotStyle style = BotStyle::kTight;
-  int samples = 2000;       // Monte-Carlo samples for the equity estimate
-  bool monte_carlo = true;  // false: a cheap estimate from the hand's category alone
+  int samples = 2000;       // Monte-Carlo samples for an equity estimate
+  bool monte_carlo = true;  // false: quick, at most kQuickSamples samples
 };
+
+inline constexpr int kQuickSamples = 150;
 
 // The move of the seat view.You in view (it must be the seat to act): kind and amount exactly
 // as a client sends them (bet/raise: the total this round's bet is to reach).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/eval.h"
 
@@ -50,30 +51,103 @@ double MonteCarloEquity(std::span<const Card> hole, std::span<const Card> board,
   return won / samples;
 }
 
-double QuickEquity(std::span<const Card> hole, std::span<const Card> board, int opponents) {
-  if (opponents <= 0) return 1.0;
-  double heads_up;
-  if (board.empty()) {
-    int high = std::max(Rank(hole[0]), Rank(hole[1]));
-    int low = std::min(Rank(hole[0]), Rank(hole[1]));
-    if (high == low) {
-      heads_up = 0.5 + 0.35 * high / 12.0;
-    } else {
-      heads_up = 0.3 + 0.2 * high / 12.0 + 0.1 * low / 12.0;
-      if (Suit(hole[0]) == Suit(hole[1])) heads_up += 0.03;
-      if (high - low == 1) heads_up += 0.02;
-    }
-  } else {
-    std::array<Card, 7> cards{};
-    size_t n = 0;
-    for (Card c : hole) cards[n++] = c;
-    for (Card c : board) cards[n++] = c;
-    static constexpr double kByCategory[] = {0.25, 0.5, 0.7, 0.8, 0.86, 0.88, 0.94, 0.98, 0.99, 1};
-    heads_up = kByCategory[static_cast<int>(CategoryOf(Evaluate(std::span(cards.data(), n))))];
+namespace {
+
+// A range as running sums over the hands that avoid the known cards, to draw from.
+struct Drawable {
+  std::vector<std::uint16_t> combo;
+  std::vector<double> sum;
+};
+
+Drawable MakeDrawable(const Weights& weights, std::uint64_t used) {
+  Drawable d;
+  std::span<const Combo> combos = AllCombos();
+  double total = 0;
+  for (int i = 0; i < kCombos; ++i) {
+    const Combo& c = combos[static_cast<size_t>(i)];
+    float w = weights[static_cast<size_t>(i)];
+    if (w <= 0 || (used >> c[0] & 1) || (used >> c[1] & 1)) continue;
+    total += w;
+    d.combo.push_back(static_cast<std::uint16_t>(i));
+    d.sum.push_back(total);
   }
-  // Against several opponents the hand must beat each: roughly a power of the heads-up share.
-  static constexpr double kExponent[] = {1, 1, 1.74, 2.41, 3.03, 3.62, 4.19, 4.74, 5.28, 5.80};
-  return std::pow(heads_up, kExponent[std::min(opponents, 9)]);
+  if (total <= 0) {  // nothing left: any hand
+    d.combo.clear();
+    d.sum.clear();
+    for (int i = 0; i < kCombos; ++i) {
+      const Combo& c = combos[static_cast<size_t>(i)];
+      if ((used >> c[0] & 1) || (used >> c[1] & 1)) continue;
+      total += 1;
+      d.combo.push_back(static_cast<std::uint16_t>(i));
+      d.sum.push_back(total);
+    }
+  }
+  return d;
+}
+
+double Unit(Rng& rng) { return double(Next64(rng) >> 11) * 0x1.0p-53; }
+
+}  // namespace
+
+double RangeEquity(std::span<const Card> hole, std::span<const Card> board,
+                   std::span<const Weights> ranges, int samples, Rng& rng) {
+  if (ranges.empty()) return 1.0;
+  std::uint64_t known = 0;
+  for (Card c : hole) known |= std::uint64_t{1} << c;
+  for (Card c : board) known |= std::uint64_t{1} << c;
+  std::vector<Drawable> drawable;
+  drawable.reserve(ranges.size());
+  for (const Weights& w : ranges) drawable.push_back(MakeDrawable(w, known));
+  std::span<const Combo> combos = AllCombos();
+  size_t missing = 5 - board.size();
+  Card mine[7], theirs[7];
+  std::copy(board.begin(), board.end(), mine + 2);
+  mine[0] = hole[0];
+  mine[1] = hole[1];
+  double won = 0;
+  int dealt = 0;
+  std::vector<Combo> hands(ranges.size());
+  for (int s = 0; s < samples; ++s) {
+    std::uint64_t used = known;
+    bool ok = true;
+    for (size_t o = 0; o < drawable.size() && ok; ++o) {
+      const Drawable& d = drawable[o];
+      ok = false;
+      for (int attempt = 0; attempt < 16 && !ok; ++attempt) {
+        double u = Unit(rng) * d.sum.back();
+        size_t k = static_cast<size_t>(std::upper_bound(d.sum.begin(), d.sum.end(), u) -
+                                       d.sum.begin());
+        const Combo& c = combos[d.combo[std::min(k, d.combo.size() - 1)]];
+        if ((used >> c[0] & 1) || (used >> c[1] & 1)) continue;
+        used |= std::uint64_t{1} << c[0] | std::uint64_t{1} << c[1];
+        hands[o] = c;
+        ok = true;
+      }
+    }
+    if (!ok) continue;  // the drawn hands kept colliding: another deal
+    for (size_t i = 0; i < missing; ++i) {
+      Card c;
+      do {
+        c = static_cast<Card>(Uniform(rng, kDeckSize));
+      } while (used >> c & 1);
+      used |= std::uint64_t{1} << c;
+      mine[2 + board.size() + i] = c;
+    }
+    std::copy(mine + 2, mine + 7, theirs + 2);
+    HandValue my_value = Evaluate7(mine);
+    int ties = 0;
+    bool lost = false;
+    for (size_t o = 0; o < hands.size() && !lost; ++o) {
+      theirs[0] = hands[o][0];
+      theirs[1] = hands[o][1];
+      HandValue value = Evaluate7(theirs);
+      lost = value > my_value;
+      ties += value == my_value;
+    }
+    ++dealt;
+    if (!lost) won += 1.0 / (1 + ties);
+  }
+  return dealt > 0 ? won / dealt : 0.5;
 }
 
 }  // namespace engine

@@ -21,12 +21,14 @@ std::string Usage() {
   return "Aufruf: poker-sim [Optionen]\n"
          "  -hands N     so viele Hände spielen (Vorgabe 100000)\n"
          "  -seed N      Startwert für Karten und Bots (Vorgabe 1)\n"
-         "  -players L   Bots, mit Komma getrennt: tight, loose, aggressive, caller, random\n"
+         "  -players L   Bots, mit Komma getrennt: tight, loose, aggressive, equity, caller,\n"
+         "               random\n"
          "               (2 bis 10; Vorgabe tight,loose,caller,random)\n"
-         "  -samples N   Monte-Carlo-Stichproben je Entscheidung, 0 = Schnellschätzung "
-         "(Vorgabe 2000)\n"
+         "  -samples N   Monte-Carlo-Stichproben je Entscheidung (Vorgabe 2000)\n"
          "  -chaos P     Wahrscheinlichkeit für Zeitüberschreitungen und Aufstehen (Vorgabe "
          "0.001)\n"
+         "  -preflop-table  statt zu spielen: die Gewinnanteile aller Starthände gegen 1 bis 9\n"
+         "               zufällige Hände ausgeben (-samples Austeilungen je Hand)\n"
          "  -h           diese Hilfe\n";
 }
 
@@ -48,6 +50,10 @@ base::Result<Options> ParseOptions(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
+    if (name == "preflop-table") {
+      options.preflop_table = true;
+      continue;
+    }
     if (name != "hands" && name != "seed" && name != "players" && name != "samples" &&
         name != "chaos") {
       return Bad("unbekannte Option: " + arg);
@@ -59,7 +65,7 @@ base::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     bool ok = true;
     if (name == "hands") ok = Number(value, options.hands) && options.hands > 0;
     if (name == "seed") ok = Number(value, options.seed);
-    if (name == "samples") ok = Number(value, options.samples) && options.samples >= 0;
+    if (name == "samples") ok = Number(value, options.samples) && options.samples > 0;
     if (name == "chaos") {
       try {
         size_t used = 0;

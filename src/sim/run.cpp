@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <span>
+#include <string>
 #include <variant>
 
 namespace sim {
@@ -19,6 +21,64 @@ struct Ledger {
   std::vector<std::int64_t> brought, taken;
   std::vector<double> sum, sum_sq;
 };
+
+// What each seat did, for its playing statistics.
+struct Habits {
+  std::int64_t dealt = 0, voluntary = 0, raised = 0;
+  std::int64_t aggressive = 0, calls = 0;  // after the flop
+};
+
+void Count(std::span<const engine::HandAction> actions, std::vector<Habits>& habits,
+           const engine::Table& table) {
+  std::vector<bool> voluntary(habits.size(), false), raised(habits.size(), false);
+  for (const engine::HandAction& a : actions) {
+    auto seat = static_cast<size_t>(a.seat);
+    if (seat >= habits.size() || a.timed_out) continue;
+    bool aggressive = a.kind == "bet" || a.kind == "raise";
+    if (a.street == engine::Street::kPreflop) {
+      voluntary[seat] = voluntary[seat] || aggressive || a.kind == "call";
+      raised[seat] = raised[seat] || aggressive;
+    } else {
+      habits[seat].aggressive += aggressive;
+      habits[seat].calls += a.kind == "call";
+    }
+  }
+  for (const engine::HandSeat& s : table.record.seats) {
+    auto seat = static_cast<size_t>(s.seat);
+    if (seat >= habits.size()) continue;
+    ++habits[seat].dealt;
+    habits[seat].voluntary += voluntary[seat];
+    habits[seat].raised += raised[seat];
+  }
+}
+
+// The table as the refused seat saw it, for the fault report.
+std::string Describe(const engine::Table& table, int seat, const protocol::Action& move,
+                     const engine::Refusal& refusal) {
+  std::string text = "Hand " + std::to_string(table.hand_number) + ", Platz " +
+                     std::to_string(seat) + ": Zug " + move.Kind + " " +
+                     std::to_string(move.Amount) + " abgelehnt (" + refusal.code + ": " +
+                     refusal.message + ")\n";
+  text += "Straße " + std::string(engine::StreetWord(table.street)) + ", Board";
+  for (engine::Card c : table.board) text += " " + engine::CardText(c);
+  text += ", Pot " + std::to_string(table.pot) + ", Einsatz " +
+          std::to_string(table.current_bet) + ", Mindest-Raise " +
+          std::to_string(table.min_raise) + ", Button " + std::to_string(table.button) + "\n";
+  for (size_t i = 0; i < table.seats.size(); ++i) {
+    const engine::SeatState& s = table.seats[i];
+    if (!s.in_hand) continue;
+    text += "  Platz " + std::to_string(i) + ": " + engine::CardText(s.cards[0]) +
+            engine::CardText(s.cards[1]) + " Stack " + std::to_string(s.stack) + " Einsatz " +
+            std::to_string(s.bet) + (s.folded ? " gefoldet" : "") + (s.all_in ? " all-in" : "") +
+            (s.acted ? " hat gehandelt" : "") + "\n";
+  }
+  text += "Aktionen:";
+  for (const engine::HandAction& a : engine::HandActions(table)) {
+    text += " " + std::string(engine::StreetWord(a.street)) + ":" + std::to_string(a.seat) + ":" +
+            a.kind + ":" + std::to_string(a.to);
+  }
+  return text;
+}
 
 std::int64_t Net(const engine::Table& table, const Ledger& ledger, size_t seat) {
   return table.seats[seat].stack + ledger.taken[seat] - ledger.brought[seat];
@@ -45,11 +105,11 @@ base::Result<Report> Simulate(const Options& options) {
     bot_rngs.push_back(engine::SeededRng(options.seed * 1000003 + i + 1));
     settings[i].style = options.players[i];
     settings[i].samples = options.samples;
-    settings[i].monte_carlo = options.samples > 0;
     names[i] = std::string(engine::BotNames()[i % engine::BotNames().size()]);
   }
   Ledger ledger{std::vector<std::int64_t>(n), std::vector<std::int64_t>(n), std::vector<double>(n),
                 std::vector<double>(n)};
+  std::vector<Habits> habits(n);
   auto chance = [&](double p) { return engine::Uniform(chaos, 1000000) < p * 1e6; };
 
   auto start = std::chrono::steady_clock::now();
@@ -94,13 +154,8 @@ base::Result<Report> Simulate(const Options& options) {
       protocol::Action action = engine::BotDecide(settings[i], info, engine::View(table, seat),
                                                   engine::HandActions(table), bot_rngs[i]);
       engine::Outcome outcome = engine::Act(table, seat, action.Kind, action.Amount);
-      if (std::holds_alternative<engine::Refusal>(outcome)) {
-        // A move the rules refuse: check or call instead.
-        bool check = engine::Legal(table, seat).check;
-        if (std::holds_alternative<engine::Refusal>(
-                engine::Act(table, seat, check ? "check" : "call", 0))) {
-          return Broken("auch Callen/Checken abgelehnt");
-        }
+      if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
+        return Broken(Describe(table, seat, action, *refusal));
       }
       if (!engine::ChipsConserved(table)) return Broken("Chips nicht erhalten");
     }
@@ -114,6 +169,7 @@ base::Result<Report> Simulate(const Options& options) {
       ledger.sum_sq[i] += delta * delta;
     }
     if (total != 0) return Broken("Gewinne und Verluste gleichen sich nicht aus");
+    Count(engine::HandActions(table), habits, table);
   }
   Report report;
   report.hands = hands;
@@ -127,6 +183,11 @@ base::Result<Report> Simulate(const Options& options) {
     result.name = names[i];
     result.bb_per_100 = 100 * mean;
     result.ci95 = 100 * 1.96 * std::sqrt(std::max(0.0, var) / double(hands));
+    const Habits& h = habits[i];
+    double dealt = double(std::max<std::int64_t>(1, h.dealt));
+    result.vpip = 100 * double(h.voluntary) / dealt;
+    result.pfr = 100 * double(h.raised) / dealt;
+    result.aggression = double(h.aggressive) / double(std::max<std::int64_t>(1, h.calls));
     report.players.push_back(std::move(result));
   }
   return report;

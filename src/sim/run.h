@@ -14,6 +14,11 @@ struct PlayerResult {
   std::string name;
   double bb_per_100 = 0;  // big blinds won per 100 hands
   double ci95 = 0;        // half-width of its 95% confidence interval
+  // Before the flop: the share of hands it put chips in voluntarily, and raised.
+  double vpip = 0;
+  double pfr = 0;
+  // After the flop: bets and raises per call (calls counted at least once).
+  double aggression = 0;
 };
 
 struct Report {
@@ -23,7 +28,8 @@ struct Report {
   std::vector<PlayerResult> players;
 };
 
-// Plays the hands; fails when chips were created or lost or a hand did not end.
+// Plays the hands; fails when chips were created or lost, a hand did not end, or the rules
+// refused a bot's move (the error then names the hand, the seat, the table and the move).
 base::Result<Report> Simulate(const Options& options);
 
 }  // namespace sim

@@ -22,7 +22,8 @@ const OptionCase kOptions[] = {
     {{}, true},
     {{"-hands", "100000", "-seed", "1", "-players", "tight,loose,caller,random"}, true},
     {{"--hands", "10", "--players", "aggressive,caller"}, true, 10, 2},
-    {{"-hands=7", "-samples=0", "-chaos=0"}, true, 7},
+    {{"-hands=7", "-samples=100", "-chaos=0"}, true, 7},
+    {{"-samples", "0"}, false},
     {{"-hands", "0"}, false},
     {{"-hands", "ten"}, false},
     {{"-hands"}, false},
@@ -54,7 +55,7 @@ TEST(SimOptions, ParsesOneOrTwoDashesAndRefusesBadLines) {
 
 TEST(Simulate, SameSeedSameResultsAndTheResultsAddUpToNothing) {
   base::Result<Options> options =
-      ParseOptions({"-hands", "500", "-seed", "9", "-samples", "0", "-chaos", "0.02", "-players",
+      ParseOptions({"-hands", "500", "-seed", "9", "-samples", "100", "-chaos", "0.02", "-players",
                     "tight,loose,aggressive,caller,random"});
   ASSERT_TRUE(options);
   base::Result<Report> first = Simulate(*options);
@@ -87,7 +88,7 @@ TEST(SimProgram, ExitStatuses) {
   EXPECT_NE(help.find("-players"), std::string::npos);
   EXPECT_EQ(RunSim("-players tight").first, 2);
   EXPECT_EQ(RunSim("--nonsense").first, 2);
-  auto [status, out] = RunSim("-hands 200 -seed 1 -samples 0 -players tight,caller");
+  auto [status, out] = RunSim("-hands 200 -seed 1 -samples 100 -players tight,caller");
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("Hände/s"), std::string::npos);
   EXPECT_NE(out.find("tight"), std::string::npos);

@@ -1,0 +1,174 @@
+#include "engine/spot.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Move MoveOf(const HandAction& action) {
+  const std::string& k = action.kind;
+  if (k == "fold") return Move::kFold;
+  if (k == "check") return Move::kCheck;
+  if (k == "call") return Move::kCall;
+  if (k == "bet") return Move::kBet;
+  if (k == "raise") return Move::kRaise;
+  if (k == "small_blind") return Move::kSmallBlind;
+  if (k == "big_blind") return Move::kBigBlind;
+  return Move::kOther;
+}
+
+Street StreetOf(std::string_view word) {
+  for (Street s : {Street::kWaiting, Street::kPreflop, Street::kFlop, Street::kTurn,
+                   Street::kRiver, Street::kComplete}) {
+    if (StreetWord(s) == word) return s;
+  }
+  return Street::kWaiting;
+}
+
+namespace {
+
+bool Aggressive(Move m) { return m == Move::kBet || m == Move::kRaise; }
+
+// Seats in the order they act in a round: before the flop from the seat after the big blind,
+// after it from the seat after the button.
+std::vector<int> ActingOrder(const std::vector<bool>& dealt, int first) {
+  std::vector<int> order;
+  int n = static_cast<int>(dealt.size());
+  for (int k = 0; k < n; ++k) {
+    int seat = ((first + k) % n + n) % n;
+    if (dealt[static_cast<size_t>(seat)]) order.push_back(seat);
+  }
+  return order;
+}
+
+}  // namespace
+
+std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::StateView& view,
+                             std::span<const HandAction> actions) {
+  std::span<const protocol::SeatView> seats = protocol::Items(view.Seats);
+  if (view.You < 0 || view.You >= static_cast<std::int64_t>(seats.size())) return std::nullopt;
+  Spot s;
+  s.me = static_cast<int>(view.You);
+  s.seat_count = static_cast<int>(seats.size());
+  s.button = static_cast<int>(view.Button);
+  s.street = StreetOf(view.Street);
+  s.big_blind = std::max<std::int64_t>(1, table.BigBlind);
+  const protocol::SeatView& me = seats[static_cast<size_t>(s.me)];
+  std::span<const std::string> cards = protocol::Items(me.Cards);
+  if (cards.size() != 2) return std::nullopt;
+  for (size_t i = 0; i < 2; ++i) {
+    std::optional<Card> card = ParseCard(cards[i]);
+    if (!card) return std::nullopt;
+    s.hole[i] = *card;
+  }
+  for (const std::string& text : protocol::Items(view.Board)) {
+    if (std::optional<Card> card = ParseCard(text)) s.board.push_back(*card);
+  }
+  s.stack = me.Stack;
+  s.bet = me.Bet;
+  s.current_bet = view.CurrentBet;
+  s.to_call = std::clamp<std::int64_t>(view.CurrentBet - me.Bet, 0, me.Stack);
+  s.pot = view.Pot;
+  std::vector<bool> dealt(seats.size(), false), folded(seats.size(), false);
+  bool others_can_act = false;
+  for (const protocol::SeatView& seat : seats) {
+    s.pot += seat.Bet;
+    auto i = static_cast<size_t>(seat.Seat);
+    if (i >= seats.size()) continue;
+    dealt[i] = seat.InHand;
+    folded[i] = seat.InHand && seat.Folded;
+    s.dealt += seat.InHand;
+    if (seat.Seat != view.You && seat.InHand && !seat.Folded) {
+      s.opponents.push_back(static_cast<int>(seat.Seat));
+      others_can_act = others_can_act || !seat.AllIn;
+    }
+  }
+
+  // The history replayed: the pot and the round's bets before each action.
+  for (const HandAction& a : actions) {
+    if (MoveOf(a) == Move::kBigBlind) s.big_blind_seat = a.seat;
+  }
+  if (s.big_blind_seat < 0) s.big_blind_seat = s.button;
+  std::vector<int> preflop_order = ActingOrder(dealt, s.big_blind_seat + 1);
+  std::vector<int> later_order = ActingOrder(dealt, s.button + 1);
+  std::vector<std::int64_t> bets(seats.size(), 0);
+  std::vector<bool> out(seats.size(), false);
+  Street street = Street::kPreflop;
+  std::int64_t pot = 0, current = 0;
+  int raises = 0, callers = 0;
+  std::int64_t my_matched = -1;  // the round's bet after my last action in it
+  for (const HandAction& a : actions) {
+    if (a.seat < 0 || a.seat >= s.seat_count) continue;
+    auto seat = static_cast<size_t>(a.seat);
+    if (a.street != street) {
+      street = a.street;
+      std::fill(bets.begin(), bets.end(), 0);
+      current = 0;
+      raises = callers = 0;
+      my_matched = -1;
+    }
+    SeenAction seen;
+    seen.street = a.street;
+    seen.seat = a.seat;
+    seen.move = MoveOf(a);
+    seen.to = a.to;
+    seen.pot_before = pot;
+    seen.bet_before = current;
+    seen.own_before = bets[seat];
+    seen.raises_before = raises;
+    seen.callers_before = callers;
+    const std::vector<int>& order = street == Street::kPreflop ? preflop_order : later_order;
+    auto at = std::find(order.begin(), order.end(), a.seat);
+    for (auto it = at == order.end() ? at : at + 1; it != order.end(); ++it) {
+      seen.behind += !out[static_cast<size_t>(*it)];
+    }
+    pot += std::max<std::int64_t>(0, a.to - bets[seat]);
+    bets[seat] = std::max(bets[seat], a.to);
+    current = std::max(current, a.to);
+    if (Aggressive(seen.move)) {
+      ++raises;
+      callers = 0;
+      if (street == Street::kPreflop) {
+        ++s.preflop_raises;
+        s.preflop_aggressor = a.seat;
+      }
+      s.street_aggressor = street == s.street ? a.seat : s.street_aggressor;
+    }
+    if (seen.move == Move::kCall) ++callers;
+    if (seen.move == Move::kFold) out[seat] = true;
+    if (a.seat == s.me && seen.move != Move::kSmallBlind && seen.move != Move::kBigBlind) {
+      my_matched = current;
+    }
+    s.history.push_back(seen);
+  }
+  if (street != s.street) {
+    raises = 0;
+    my_matched = -1;
+  }
+  s.raises = raises;
+
+  // What the rules allow: after acting in this round, a raise only facing a full raise.
+  std::int64_t all = s.stack + s.bet;
+  s.max_raise_to = all;
+  s.min_raise_to = std::min(all, view.CurrentBet + view.MinRaise);
+  bool reopened = my_matched < 0 || view.CurrentBet - my_matched >= view.MinRaise;
+  s.may_raise = reopened && all > view.CurrentBet && others_can_act;
+
+  // Who acts after me: in this round's order, those still in and able to act.
+  const std::vector<int>& order = s.street == Street::kPreflop ? preflop_order : later_order;
+  auto at = std::find(order.begin(), order.end(), s.me);
+  if (at != order.end()) {
+    for (auto it = at + 1; it != order.end(); ++it) {
+      const protocol::SeatView& other = seats[static_cast<size_t>(*it)];
+      s.to_act_after += !other.Folded && !other.AllIn;
+    }
+  }
+  s.in_position = true;
+  auto mine = std::find(later_order.begin(), later_order.end(), s.me);
+  for (auto it = mine == later_order.end() ? mine : mine + 1; it != later_order.end(); ++it) {
+    const protocol::SeatView& other = seats[static_cast<size_t>(*it)];
+    if (!other.Folded && !other.AllIn) s.in_position = false;
+  }
+  return s;
+}
+
+}  // namespace engine
