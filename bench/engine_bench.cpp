@@ -82,13 +82,13 @@ BENCHMARK(BM_MonteCarloEquity)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMicrose
 namespace {
 
 // Whole hands at a table of four bots (tight, loose, caller, random), as poker-sim plays
-// them: with the quick equity estimate (samples 0) or with Monte-Carlo equity.
+// them: with few Monte-Carlo samples (the quick setting) or as many as the server's bots.
 void BM_BotHands(benchmark::State& state) {
   sim::Options options;
   options.players = {engine::BotStyle::kTight, engine::BotStyle::kLoose, engine::BotStyle::kCaller,
                      engine::BotStyle::kRandom};
   options.samples = static_cast<int>(state.range(0));
-  options.hands = options.samples == 0 ? 2000 : 20;
+  options.hands = options.samples < 2000 ? 200 : 20;
   std::int64_t hands = 0;
   for (auto _ : state) {
     base::Result<sim::Report> report = sim::Simulate(options);
@@ -98,6 +98,6 @@ void BM_BotHands(benchmark::State& state) {
   }
   state.SetItemsProcessed(hands);
 }
-BENCHMARK(BM_BotHands)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotHands)->Arg(engine::kQuickSamples)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,8 +37,8 @@ protocol::Action EquityMove(const BotSettings& settings, const Spot& s, Rng& rng
   if (opponents == 0) equity = 1;
   int faced = 0;
   for (const SeenAction& a : s.history) {
-    faced += a.street == s.street && a.seat != s.me &&
-             (a.move == Move::kBet || a.move == Move::kRaise);
+    faced +=
+        a.street == s.street && a.seat != s.me && (a.move == Move::kBet || a.move == Move::kRaise);
   }
   // Bets and raises make the others' hands stronger than random ones.
   equity = std::max(0.0, equity - kRespect * faced);

@@ -96,8 +96,7 @@ protocol::Action PostflopMove(const BotSettings& settings, const Spot& s, Rng& r
   // Most of the stack on one pair or two pair after more than a bet: the range must agree.
   if (modest && s.raises >= 2 && s.to_call * 2 >= s.stack) need += 0.1;
   if (equity >= need) return Make("call");
-  if (!river && s.raises == 1 && s.may_raise && equity >= 0.3 &&
-      Chance(rng) < style.bluff * 0.4) {
+  if (!river && s.raises == 1 && s.may_raise && equity >= 0.3 && Chance(rng) < style.bluff * 0.4) {
     auto to = s.current_bet + static_cast<std::int64_t>(0.7 * double(pot + s.to_call));
     return RaiseTo(s, to);
   }

@@ -49,7 +49,8 @@ protocol::Action PreflopMove(const BotSettings& settings, const Spot& s, Rng& rn
   std::vector<Weights> active;
   for (size_t o = 0; o < s.opponents.size(); ++o) {
     bool played = false;
-    for (const SeenAction& a : s.history) played = played || (a.seat == s.opponents[o] && Voluntary(a.move));
+    for (const SeenAction& a : s.history)
+      played = played || (a.seat == s.opponents[o] && Voluntary(a.move));
     if (played) active.push_back(all[o]);
   }
   int n = static_cast<int>(active.size());
@@ -62,8 +63,8 @@ protocol::Action PreflopMove(const BotSettings& settings, const Spot& s, Rng& rn
   bool deep_enough = s.stack > 6 * s.to_call;
 
   if (equity >= reraise && s.may_raise) {
-    std::int64_t to = level == 1 ? s.current_bet * (s.in_position ? 3 : 4)
-                                 : s.current_bet * 23 / 10;
+    std::int64_t to =
+        level == 1 ? s.current_bet * (s.in_position ? 3 : 4) : s.current_bet * 23 / 10;
     for (const SeenAction& a : s.history) to += a.move == Move::kCall ? s.current_bet : 0;
     if (to * 10 >= all_in * 4 || level >= 3) to = all_in;
     return RaiseTo(s, to);

@@ -23,11 +23,11 @@ struct StyleNumbers {
 inline StyleNumbers NumbersOf(BotStyle style) {
   switch (style) {
     case BotStyle::kLoose:
-      return {1.0, 0.22, -0.03, 0.64, 0.03, 0.62, 0.78, -0.02, 0.45, 0.08};
+      return {1.0, 0.1, 0.0, 0.64, 0.03, 0.62, 0.78, -0.02, 0.45, 0.08};
     case BotStyle::kAggressive:
-      return {1.25, 0.0, 0.03, 0.58, 0.2, 0.56, 0.7, 0.05, 0.8, 0.25};
+      return {1.15, 0.0, 0.07, 0.58, 0.2, 0.56, 0.7, 0.05, 0.8, 0.25};
     default:  // tight
-      return {0.85, 0.0, 0.05, 0.62, 0.05, 0.6, 0.75, 0.02, 0.55, 0.08};
+      return {0.85, 0.0, 0.11, 0.62, 0.05, 0.6, 0.75, 0.02, 0.55, 0.08};
   }
 }
 

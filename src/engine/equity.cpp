@@ -115,8 +115,8 @@ double RangeEquity(std::span<const Card> hole, std::span<const Card> board,
       ok = false;
       for (int attempt = 0; attempt < 16 && !ok; ++attempt) {
         double u = Unit(rng) * d.sum.back();
-        size_t k = static_cast<size_t>(std::upper_bound(d.sum.begin(), d.sum.end(), u) -
-                                       d.sum.begin());
+        size_t k =
+            static_cast<size_t>(std::upper_bound(d.sum.begin(), d.sum.end(), u) - d.sum.begin());
         const Combo& c = combos[d.combo[std::min(k, d.combo.size() - 1)]];
         if ((used >> c[0] & 1) || (used >> c[1] & 1)) continue;
         used |= std::uint64_t{1} << c[0] | std::uint64_t{1} << c[1];

@@ -86,7 +86,8 @@ Table SimulatePreflopTable(int samples, std::uint64_t seed) {
     Deck rest{};
     int n = 0;
     for (int card = 0; card < kDeckSize; ++card) {
-      if (card != hole[0] && card != hole[1]) rest[static_cast<size_t>(n++)] = static_cast<Card>(card);
+      if (card != hole[0] && card != hole[1])
+        rest[static_cast<size_t>(n++)] = static_cast<Card>(card);
     }
     std::array<double, kMaxOpponents> won{};
     constexpr int kDraw = 5 + 2 * kMaxOpponents;

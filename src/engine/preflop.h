@@ -38,6 +38,6 @@ double PreflopRank(int hand_class, int opponents);
 // Equity of every class against 1..9 random hands from `samples` deals each (the table's
 // source; seconds of work).
 std::array<std::array<float, kMaxOpponents>, kHandClasses> SimulatePreflopTable(int samples,
-                                                                               std::uint64_t seed);
+                                                                                std::uint64_t seed);
 
 }  // namespace engine

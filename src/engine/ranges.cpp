@@ -87,8 +87,8 @@ double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind) {
     }
     case Move::kBet:
     case Move::kRaise: {
-      double share = raises == 0 ? OpenShare(a.behind) * (a.callers_before > 0 ? 0.7 : 1.0)
-                                 : kReraise[raises];
+      double share =
+          raises == 0 ? OpenShare(a.behind) * (a.callers_before > 0 ? 0.7 : 1.0) : kReraise[raises];
       if (raises == 0 && a.to > 4 * big_blind) share *= 0.8;
       return 0.1 * share + Keep(rank, share);
     }
@@ -99,25 +99,31 @@ double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind) {
 
 double LaterFactor(const SeenAction& a, double relative) {
   double above = 1 - relative;  // the share of the range that is stronger
+  // Into several players a bet or a raise needs more, and the river leaves no draws to bet.
+  double crowd = 1 + 0.35 * std::max(0, a.players - 2);
+  bool river = a.street == Street::kRiver;
   switch (a.move) {
     case Move::kCheck:
       return above < 0.1 ? 0.45 : 1.0;  // strong hands mostly bet
     case Move::kBet: {
       double size = double(a.to) / double(std::max<std::int64_t>(1, a.pot_before));
-      double share = std::clamp(0.55 - 0.1 * size, 0.3, 0.55);
-      double bluffs = relative < 0.3 ? 0.12 : 0.05;
+      double share = std::clamp(0.5 - 0.1 * size, 0.3, 0.5) / crowd;
+      double bluffs = relative < 0.3 ? 0.1 : 0.04;
       return bluffs + (1 - bluffs) * Keep(above, share);
     }
     case Move::kRaise: {
-      double share = 0.25 / std::max(1, a.raises_before);
-      return 0.05 + 0.95 * Keep(above, share);
+      double share = (river ? 0.12 : 0.2) / std::max(1, a.raises_before) / crowd;
+      return 0.04 + 0.96 * Keep(above, share);
     }
     case Move::kCall: {
       std::int64_t price = a.to - a.own_before;
       double odds = double(price) / double(std::max<std::int64_t>(1, a.pot_before + price));
-      double need = 0.15 + 0.8 * odds;
-      double keep = 1 / (1 + std::exp((need - relative) / 0.08));
-      return (0.03 + keep) * (above < 0.07 ? 0.5 : 1.0);
+      // A call of a raise, or behind someone who called it, needs a hand that stands it.
+      double need = 0.2 + 0.8 * odds + 0.2 * std::max(0, a.raises_before - 1) +
+                    0.1 * std::min(a.callers_before, 2);
+      if (river) need += 0.1;
+      double keep = 1 / (1 + std::exp((std::min(need, 0.95) - relative) / 0.06));
+      return (0.02 + keep) * (above < 0.05 ? 0.5 : 1.0);
     }
     default:
       return 1.0;
@@ -201,7 +207,8 @@ std::vector<Weights> OpponentRanges(const Spot& spot) {
     size_t cards = street == Street::kFlop ? 3 : street == Street::kTurn ? 4 : 5;
     if (spot.board.size() < cards) break;
     bool any = false;
-    for (const SeenAction& a : spot.history) any = any || (a.street == street && index_of(a.seat) >= 0);
+    for (const SeenAction& a : spot.history)
+      any = any || (a.street == street && index_of(a.seat) >= 0);
     if (!any) continue;
     std::vector<float> strength = BoardStrengths(std::span(spot.board.data(), cards));
     std::vector<int> order(kCombos);

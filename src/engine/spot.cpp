@@ -17,8 +17,8 @@ Move MoveOf(const HandAction& action) {
 }
 
 Street StreetOf(std::string_view word) {
-  for (Street s : {Street::kWaiting, Street::kPreflop, Street::kFlop, Street::kTurn,
-                   Street::kRiver, Street::kComplete}) {
+  for (Street s : {Street::kWaiting, Street::kPreflop, Street::kFlop, Street::kTurn, Street::kRiver,
+                   Street::kComplete}) {
     if (StreetWord(s) == word) return s;
   }
   return Street::kWaiting;
@@ -68,14 +68,13 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
   s.current_bet = view.CurrentBet;
   s.to_call = std::clamp<std::int64_t>(view.CurrentBet - me.Bet, 0, me.Stack);
   s.pot = view.Pot;
-  std::vector<bool> dealt(seats.size(), false), folded(seats.size(), false);
+  std::vector<bool> dealt(seats.size(), false);
   bool others_can_act = false;
   for (const protocol::SeatView& seat : seats) {
     s.pot += seat.Bet;
     auto i = static_cast<size_t>(seat.Seat);
     if (i >= seats.size()) continue;
     dealt[i] = seat.InHand;
-    folded[i] = seat.InHand && seat.Folded;
     s.dealt += seat.InHand;
     if (seat.Seat != view.You && seat.InHand && !seat.Folded) {
       s.opponents.push_back(static_cast<int>(seat.Seat));
@@ -116,6 +115,7 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
     seen.own_before = bets[seat];
     seen.raises_before = raises;
     seen.callers_before = callers;
+    for (size_t i = 0; i < out.size(); ++i) seen.players += dealt[i] && !out[i];
     const std::vector<int>& order = street == Street::kPreflop ? preflop_order : later_order;
     auto at = std::find(order.begin(), order.end(), a.seat);
     for (auto it = at == order.end() ? at : at + 1; it != order.end(); ++it) {

@@ -26,13 +26,14 @@ struct SeenAction {
   Street street = Street::kPreflop;
   int seat = 0;
   Move move = Move::kOther;
-  std::int64_t to = 0;           // the seat's bet in the round after it
-  std::int64_t pot_before = 0;   // all chips in the middle before it (bets included)
-  std::int64_t bet_before = 0;   // the round's highest bet before it
-  std::int64_t own_before = 0;   // the seat's own bet in the round before it
-  int raises_before = 0;         // bets and raises in the round before it (blinds not counted)
-  int callers_before = 0;        // calls in the round since the last bet or raise
-  int behind = 0;                // players dealt in who act after the seat in this round
+  std::int64_t to = 0;          // the seat's bet in the round after it
+  std::int64_t pot_before = 0;  // all chips in the middle before it (bets included)
+  std::int64_t bet_before = 0;  // the round's highest bet before it
+  std::int64_t own_before = 0;  // the seat's own bet in the round before it
+  int raises_before = 0;        // bets and raises in the round before it (blinds not counted)
+  int callers_before = 0;       // calls in the round since the last bet or raise
+  int behind = 0;               // players dealt in who act after the seat in this round
+  int players = 0;              // players still in the hand before it, the seat included
 };
 
 struct Spot {
@@ -52,14 +53,14 @@ struct Spot {
   bool may_raise = false;        // a bet or raise is allowed (and the stack covers more)
   std::int64_t min_raise_to = 0;
   std::int64_t max_raise_to = 0;  // all-in
-  std::vector<int> opponents;    // others still in the hand
-  int dealt = 0;                 // players dealt into the hand
-  int to_act_after = 0;          // opponents who may still act after me in this round
-  bool in_position = false;      // last to act after the flop among those still in
-  int raises = 0;                // bets and raises in this round so far (blinds not counted)
+  std::vector<int> opponents;     // others still in the hand
+  int dealt = 0;                  // players dealt into the hand
+  int to_act_after = 0;           // opponents who may still act after me in this round
+  bool in_position = false;       // last to act after the flop among those still in
+  int raises = 0;                 // bets and raises in this round so far (blinds not counted)
   int preflop_raises = 0;
-  int preflop_aggressor = -1;    // the last seat that raised before the flop
-  int street_aggressor = -1;     // the last seat that bet or raised in this round
+  int preflop_aggressor = -1;  // the last seat that raised before the flop
+  int street_aggressor = -1;   // the last seat that bet or raised in this round
   std::vector<SeenAction> history;
 };
 

@@ -23,13 +23,15 @@ int main(int argc, char** argv) {
   }
   if (options->preflop_table) {
     auto table = engine::SimulatePreflopTable(options->samples, options->seed);
-    std::printf("// Made by scripts/preflop-table.sh: equity of each starting hand against 1..9 random\n"
-                "// hands, %d deals each (seed %llu). Rows in the order of engine::HandClass.\n",
-                options->samples, static_cast<unsigned long long>(options->seed));
+    std::printf(
+        "// Made by scripts/preflop-table.sh: equity of each starting hand against 1..9 random\n"
+        "// hands, %d deals each (seed %llu). Rows in the order of engine::HandClass.\n",
+        options->samples, static_cast<unsigned long long>(options->seed));
     for (int c = 0; c < engine::kHandClasses; ++c) {
       std::printf("{");
       for (int o = 0; o < engine::kMaxOpponents; ++o) {
-        std::printf("%s%.4ff", o ? ", " : "", double(table[static_cast<size_t>(c)][static_cast<size_t>(o)]));
+        std::printf("%s%.4ff", o ? ", " : "",
+                    double(table[static_cast<size_t>(c)][static_cast<size_t>(o)]));
       }
       std::printf("},  // %s\n", engine::HandClassText(c).c_str());
     }
@@ -52,8 +54,8 @@ int main(int argc, char** argv) {
     for (unsigned char c : name) width += (c & 0xC0) != 0x80;
     name.append(width < 8 ? 8 - width : 0, ' ');
     std::printf("Platz %zu %s %-10s %+9.2f bb/100 ± %6.2f  VPIP %5.1f %%  PFR %5.1f %%  AF %.2f\n",
-                i, name.c_str(), std::string(engine::BotStyleWord(p.style)).c_str(),
-                p.bb_per_100, p.ci95, p.vpip, p.pfr, p.aggression);
+                i, name.c_str(), std::string(engine::BotStyleWord(p.style)).c_str(), p.bb_per_100,
+                p.ci95, p.vpip, p.pfr, p.aggression);
   }
   return 0;
 }

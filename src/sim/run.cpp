@@ -61,9 +61,9 @@ std::string Describe(const engine::Table& table, int seat, const protocol::Actio
                      refusal.message + ")\n";
   text += "Straße " + std::string(engine::StreetWord(table.street)) + ", Board";
   for (engine::Card c : table.board) text += " " + engine::CardText(c);
-  text += ", Pot " + std::to_string(table.pot) + ", Einsatz " +
-          std::to_string(table.current_bet) + ", Mindest-Raise " +
-          std::to_string(table.min_raise) + ", Button " + std::to_string(table.button) + "\n";
+  text += ", Pot " + std::to_string(table.pot) + ", Einsatz " + std::to_string(table.current_bet) +
+          ", Mindest-Raise " + std::to_string(table.min_raise) + ", Button " +
+          std::to_string(table.button) + "\n";
   for (size_t i = 0; i < table.seats.size(); ++i) {
     const engine::SeatState& s = table.seats[i];
     if (!s.in_hand) continue;

@@ -1,5 +1,6 @@
-// Bots play only legal moves, never fold the best possible hand, give up rubbish facing big
-// bets, and estimate equity close to known figures.
+// Bots play only legal moves, never fold strong hands first in or the nuts, do not commit a
+// stack with two small pairs against a line that beats them, give up rubbish facing big bets,
+// and estimate equity close to known figures.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,14 +9,18 @@
 
 #include "engine/bot.h"
 #include "engine/equity.h"
+#include "engine/preflop.h"
+#include "engine/ranges.h"
+#include "engine/spot.h"
 #include "engine/table.h"
 #include "table_support.h"
 
 namespace engine {
 namespace {
 
-constexpr BotStyle kAllStyles[] = {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive,
-                                   BotStyle::kCaller, BotStyle::kRandom};
+constexpr BotStyle kAllStyles[] = {BotStyle::kTight,  BotStyle::kLoose,  BotStyle::kAggressive,
+                                   BotStyle::kEquity, BotStyle::kCaller, BotStyle::kRandom};
+constexpr BotStyle kPlayers[] = {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive};
 
 // Six bots of every style play hands with short and deep stacks; each move must be accepted
 // as it is, and bets and raises are within what the player has.
@@ -37,7 +42,7 @@ TEST(Bot, EveryMoveIsAcceptedAsSent) {
       while (HandLive(table)) {
         int seat = ToAct(table);
         BotSettings settings;
-        settings.style = kAllStyles[static_cast<size_t>(seat) % 5];
+        settings.style = kAllStyles[static_cast<size_t>(seat + hand) % 6];
         settings.monte_carlo = monte_carlo;
         settings.samples = 200;
         protocol::StateView view = View(table, seat);
@@ -106,7 +111,8 @@ int CountFolds(BotStyle style, bool monte_carlo, const protocol::StateView& view
 
 TEST(Bot, NeverFoldsTheBestPossibleHand) {
   protocol::StateView royal = Facing("river", "Ah Kh", "Qh Jh Th 2c 3d", 500, 500, 2);
-  for (BotStyle style : {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive}) {
+  for (BotStyle style :
+       {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive, BotStyle::kEquity}) {
     for (bool monte_carlo : {false, true}) {
       SCOPED_TRACE(std::string(BotStyleWord(style)) + (monte_carlo ? " mc" : " quick"));
       EXPECT_EQ(CountFolds(style, monte_carlo, royal, 50), 0);
@@ -116,10 +122,113 @@ TEST(Bot, NeverFoldsTheBestPossibleHand) {
 
 TEST(Bot, GivesUpRubbishFacingBigBets) {
   protocol::StateView rubbish = Facing("preflop", "7c 2d", "", 0, 1000, 2);
-  for (BotStyle style : {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive}) {
+  for (BotStyle style :
+       {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive, BotStyle::kEquity}) {
     for (bool monte_carlo : {false, true}) {
       SCOPED_TRACE(std::string(BotStyleWord(style)) + (monte_carlo ? " mc" : " quick"));
       EXPECT_GE(CountFolds(style, monte_carlo, rubbish, 100), 90);
+    }
+  }
+}
+
+// A hand played on a real table: seat i holds holes[i] (button on seat 0, blinds on 1 and 2;
+// heads-up the button posts the small blind), every seat starts with `stack`, the board comes
+// from `board`, and the scripted moves ("call", "raise 60", ...) are made in turn.
+Table Scripted(const std::vector<std::string>& holes, std::string_view board,
+               const std::vector<std::string>& moves, std::int64_t stack = 2000) {
+  std::vector<std::int64_t> stacks(holes.size(), stack);
+  Table table = testing::TableWith(stacks);
+  std::vector<std::string> dealing;  // from the seat after the button
+  for (size_t k = 1; k <= holes.size(); ++k) dealing.push_back(holes[k % holes.size()]);
+  StartHand(table, testing::DeckFor(dealing, board));
+  for (const std::string& move : moves) {
+    size_t space = move.find(' ');
+    std::int64_t amount = space == std::string::npos ? 0 : std::stoll(move.substr(space + 1));
+    Outcome outcome = Act(table, ToAct(table), move.substr(0, space), amount);
+    EXPECT_TRUE(std::holds_alternative<Events>(outcome)) << move;
+  }
+  return table;
+}
+
+// The moves of the seat to act over `tries` seeds.
+std::vector<protocol::Action> Moves(const Table& table, BotStyle style, int tries) {
+  protocol::TableInfo info = ToTableInfo(table.config);
+  BotSettings settings;
+  settings.style = style;
+  settings.samples = 400;
+  std::vector<protocol::Action> moves;
+  for (int seed = 0; seed < tries; ++seed) {
+    Rng rng = SeededRng(static_cast<std::uint64_t>(seed) * 7919 + 1);
+    moves.push_back(BotDecide(settings, info, View(table, ToAct(table)), HandActions(table), rng));
+  }
+  return moves;
+}
+
+// Cards nobody in these spots holds, handed out to the seats that fold.
+const std::vector<std::string> kFolders = {"2c 7d", "3c 8d", "4c 9d", "2d 7s", "3d 8s",
+                                           "4d 9s", "2s 7c", "3s 8c", "4s 9c", "5d 6c"};
+
+struct FirstInCase {
+  const char* hand;
+  int seats;
+  int seat;  // the button is seat 0, the blinds 1 and 2, the first to act before the flop 3
+};
+
+// Strong hands with nobody in before them, every position that can be first in.
+constexpr FirstInCase kFirstIn[] = {
+    {"Td Tc", 6, 3}, {"Td Tc", 6, 4}, {"Td Tc", 6, 5},  {"Td Tc", 6, 0},  {"Td Tc", 6, 1},
+    {"Jd Jc", 6, 3}, {"Qd Qc", 6, 3}, {"Kd Kc", 6, 3},  {"Ad Ac", 6, 3},  {"Ad Qd", 6, 3},
+    {"Ad Qd", 6, 5}, {"Ad Qd", 6, 1}, {"Ad Kd", 6, 3},  {"Ad Kc", 6, 3},  {"Ad Kc", 6, 4},
+    {"Ad Kc", 6, 0}, {"Ad Kc", 6, 1}, {"Td Tc", 10, 3}, {"Ad Kc", 10, 3}, {"Ad Qd", 10, 4},
+    {"Td Tc", 2, 0}, {"Ad Kc", 2, 0}, {"Td Tc", 3, 0},  {"Ad Qd", 3, 1},
+};
+
+TEST(Bot, NeverFoldsStrongHandsFirstIn) {
+  for (const FirstInCase& c : kFirstIn) {
+    SCOPED_TRACE(std::string(c.hand) + " seat " + std::to_string(c.seat) + " of " +
+                 std::to_string(c.seats));
+    std::vector<std::string> holes(static_cast<size_t>(c.seats));
+    for (size_t i = 0; i < holes.size(); ++i) holes[i] = kFolders[i];
+    holes[static_cast<size_t>(c.seat)] = c.hand;
+    std::vector<std::string> folds;
+    int first = c.seats == 2 ? 0 : 3 % c.seats;
+    for (int seat = first; seat != c.seat; seat = (seat + 1) % c.seats) folds.push_back("fold");
+    Table table = Scripted(holes, "", folds);
+    ASSERT_EQ(ToAct(table), c.seat);
+    for (BotStyle style : kPlayers) {
+      SCOPED_TRACE(BotStyleWord(style));
+      for (const protocol::Action& move : Moves(table, style, 100)) {
+        EXPECT_NE(move.Kind, "fold");
+      }
+    }
+  }
+}
+
+TEST(Bot, NeverFoldsTheNutFlushToABetAndARaise) {
+  // Three players see a river of Kh 7h 2c 9s 3h; the blinds bet and raise all in, and the
+  // button holds the ace-high flush.
+  Table table = Scripted({"Ah Th", "Qc Qd", "9c 8c"}, "Kh 7h 2c 9s 3h",
+                         {"raise 60", "call", "call", "check", "check", "bet 90", "call", "call",
+                          "check", "check", "check", "bet 300", "raise 2000"});
+  ASSERT_EQ(ToAct(table), 0);
+  for (BotStyle style : kPlayers) {
+    SCOPED_TRACE(BotStyleWord(style));
+    for (const protocol::Action& move : Moves(table, style, 30)) EXPECT_EQ(move.Kind, "call");
+  }
+}
+
+TEST(Bot, NoStackWithTwoSmallPairsAgainstBetRaiseCall) {
+  // Four players limp and check to the river on Kh 8h 4c 2h Jd; one bets, one raises, one
+  // calls. The button's kings and fours are behind most of what takes that line: it may call
+  // or fold, but not re-raise its 97 big blinds.
+  Table table = Scripted({"Ks 4d", "Qh Qd", "Ah 5h", "Jc Js"}, "Kh 8h 4c 2h Jd",
+                         {"call", "call", "call", "check", "check", "check", "check", "check",
+                          "check", "check", "check", "check", "bet 60", "raise 200", "call"});
+  ASSERT_EQ(ToAct(table), 0);
+  for (BotStyle style : kPlayers) {
+    SCOPED_TRACE(BotStyleWord(style));
+    for (const protocol::Action& move : Moves(table, style, 30)) {
+      EXPECT_NE(move.Kind, "raise") << move.Amount;
     }
   }
 }
@@ -168,7 +277,73 @@ TEST(Equity, MonteCarloMatchesKnownFigures) {
     SCOPED_TRACE(c.what);
     std::vector<Card> hole = *ParseCards(c.hole), board = *ParseCards(c.board);
     EXPECT_NEAR(MonteCarloEquity(hole, board, c.opponents, 20000, rng), c.equity, c.tolerance);
+    // Ranges that hold every hand equally are random hands.
+    std::vector<Weights> random(static_cast<size_t>(c.opponents));
+    for (Weights& w : random) w.fill(1);
+    EXPECT_NEAR(RangeEquity(hole, board, random, 20000, rng), c.equity, c.tolerance);
+    // The starting-hand table agrees before the flop.
+    if (board.empty()) {
+      EXPECT_NEAR(PreflopEquity(HandClass(hole[0], hole[1]), c.opponents), c.equity, c.tolerance);
+    }
   }
+}
+
+// A range is drawn from by its weights: a range of one hand gives that hand's equity, and a
+// range that holds a hand twice as often as another counts it twice.
+TEST(Equity, RangesAreDrawnByWeight) {
+  Rng rng = SeededRng(6);
+  std::vector<Card> aces = *ParseCards("Ah Ad");
+  auto only = [](std::initializer_list<std::pair<const char*, float>> hands) {
+    Weights w{};
+    for (auto [text, weight] : hands) {
+      std::vector<Card> cards = *ParseCards(text);
+      std::span<const Combo> combos = AllCombos();
+      for (size_t i = 0; i < combos.size(); ++i) {
+        if ((combos[i][0] == cards[0] && combos[i][1] == cards[1]) ||
+            (combos[i][0] == cards[1] && combos[i][1] == cards[0])) {
+          w[i] = weight;
+        }
+      }
+    }
+    return std::vector<Weights>{w};
+  };
+  // Aces against kings win about 82 %, against seven-deuce about 88 %.
+  EXPECT_NEAR(RangeEquity(aces, {}, only({{"Ks Kc", 1}}), 20000, rng), 0.82, 0.015);
+  double mixed = RangeEquity(aces, {}, only({{"Ks Kc", 2}, {"7c 2s", 1}}), 30000, rng);
+  EXPECT_NEAR(mixed, (2 * 0.82 + 0.88) / 3, 0.015);
+  // A range holding only a card already seen falls back to any hand.
+  EXPECT_NEAR(RangeEquity(aces, {}, only({{"Ah Kc", 1}}), 20000, rng), 0.852, 0.015);
+}
+
+// An early open keeps strong hands and drops weak ones, but never to nothing.
+TEST(Ranges, AnOpenRaiseNarrowsTheRange) {
+  Table table = Scripted({"Qd Qc", "2c 7d", "3c 8d", "As Ks", "4c 9d", "2d 7s"}, "",
+                         {"raise 60", "fold", "fold"});
+  std::optional<Spot> spot =
+      ReadSpot(ToTableInfo(table.config), View(table, ToAct(table)), HandActions(table));
+  ASSERT_TRUE(spot);
+  std::vector<Weights> ranges = OpponentRanges(*spot);
+  ASSERT_EQ(spot->opponents.size(), 3u);  // the blinds and the opener
+  ASSERT_EQ(spot->opponents[2], 3);       // the opener
+  auto weight = [&](const char* text) {
+    std::vector<Card> cards = *ParseCards(text);
+    std::span<const Combo> combos = AllCombos();
+    for (size_t i = 0; i < combos.size(); ++i) {
+      if (combos[i][0] == std::min(cards[0], cards[1]) &&
+          combos[i][1] == std::max(cards[0], cards[1])) {
+        return ranges[2][i];
+      }
+    }
+    return -1.0f;
+  };
+  EXPECT_GT(weight("Ah Kh"), 0.9f);
+  EXPECT_GT(weight("Jh Js"), 0.9f);
+  EXPECT_LT(weight("7h 2s"), 0.05f);
+  EXPECT_GT(weight("7h 2s"), 0.0f);
+  EXPECT_LT(weight("Kh 9s"), 0.3f);
+  Rng rng = SeededRng(8);
+  double against_opener = RangeEquity(spot->hole, {}, {&ranges[2], 1}, 20000, rng);
+  EXPECT_LT(against_opener, PreflopEquity(HandClass(spot->hole[0], spot->hole[1]), 1) - 0.08);
 }
 
 }  // namespace
