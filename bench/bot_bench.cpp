@@ -21,6 +21,7 @@ struct Decision {
   engine::BotSettings settings;
   protocol::StateView view;
   std::vector<engine::HandAction> actions;
+  engine::LegalMoves legal;
 };
 
 // Every decision of `hands` hands at a table of `seats` bots with 100 big blinds each.
@@ -49,7 +50,8 @@ std::vector<Decision> Decisions(int seats, int hands) {
       d.view = engine::View(table, seat);
       std::span<const engine::HandAction> actions = engine::HandActions(table);
       d.actions.assign(actions.begin(), actions.end());
-      protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, bots);
+      d.legal = engine::Legal(table, seat);
+      protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, d.legal, bots);
       if (std::holds_alternative<engine::Refusal>(
               engine::Act(table, seat, move.Kind, move.Amount))) {
         engine::TimeOut(table);
@@ -72,7 +74,7 @@ void BM_BotDecision(benchmark::State& state) {
   for (auto _ : state) {
     const Decision& d = decisions[next++ % decisions.size()];
     auto start = std::chrono::steady_clock::now();
-    protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, rng);
+    protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, d.legal, rng);
     auto end = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(move);
     millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());

@@ -79,8 +79,8 @@ protocol::Action RandomMove(const Spot& s, Rng& rng) {
 
 protocol::Action BotDecide(const BotSettings& settings, const protocol::TableInfo& table,
                            const protocol::StateView& view, std::span<const HandAction> actions,
-                           Rng& rng) {
-  std::optional<Spot> spot = ReadSpot(table, view, actions);
+                           const LegalMoves& legal, Rng& rng) {
+  std::optional<Spot> spot = ReadSpot(table, view, actions, legal);
   if (!spot) return bots::Make("fold");
   switch (settings.style) {
     case BotStyle::kCaller:

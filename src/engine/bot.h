@@ -35,11 +35,12 @@ struct BotSettings {
 
 inline constexpr int kQuickSamples = 150;
 
-// The move of the seat view.You in view (it must be the seat to act): kind and amount exactly
-// as a client sends them (bet/raise: the total this round's bet is to reach).
+// The move of the seat view.You in view (it must be the seat to act, and `legal` what the
+// rules allow it): kind and amount exactly as a client sends them (bet/raise: the total this
+// round's bet is to reach).
 protocol::Action BotDecide(const BotSettings& settings, const protocol::TableInfo& table,
                            const protocol::StateView& view, std::span<const HandAction> actions,
-                           Rng& rng);
+                           const LegalMoves& legal, Rng& rng);
 
 // German names for bots, at least ten.
 std::span<const std::string_view> BotNames();

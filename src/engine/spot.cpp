@@ -43,7 +43,7 @@ std::vector<int> ActingOrder(const std::vector<bool>& dealt, int first) {
 }  // namespace
 
 std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::StateView& view,
-                             std::span<const HandAction> actions) {
+                             std::span<const HandAction> actions, const LegalMoves& legal) {
   std::span<const protocol::SeatView> seats = protocol::Items(view.Seats);
   if (view.You < 0 || view.You >= static_cast<std::int64_t>(seats.size())) return std::nullopt;
   Spot s;
@@ -66,7 +66,7 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
   s.stack = me.Stack;
   s.bet = me.Bet;
   s.current_bet = view.CurrentBet;
-  s.to_call = std::clamp<std::int64_t>(view.CurrentBet - me.Bet, 0, me.Stack);
+  s.to_call = legal.to_call;
   s.pot = view.Pot;
   std::vector<bool> dealt(seats.size(), false);
   bool others_can_act = false;
@@ -94,7 +94,6 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
   Street street = Street::kPreflop;
   std::int64_t pot = 0, current = 0;
   int raises = 0, callers = 0;
-  std::int64_t my_matched = -1;  // the round's bet after my last action in it
   for (const HandAction& a : actions) {
     if (a.seat < 0 || a.seat >= s.seat_count) continue;
     auto seat = static_cast<size_t>(a.seat);
@@ -103,7 +102,6 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
       std::fill(bets.begin(), bets.end(), 0);
       current = 0;
       raises = callers = 0;
-      my_matched = -1;
     }
     SeenAction seen;
     seen.street = a.street;
@@ -135,23 +133,15 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
     }
     if (seen.move == Move::kCall) ++callers;
     if (seen.move == Move::kFold) out[seat] = true;
-    if (a.seat == s.me && seen.move != Move::kSmallBlind && seen.move != Move::kBigBlind) {
-      my_matched = current;
-    }
     s.history.push_back(seen);
   }
-  if (street != s.street) {
-    raises = 0;
-    my_matched = -1;
-  }
+  if (street != s.street) raises = 0;
   s.raises = raises;
 
-  // What the rules allow: after acting in this round, a raise only facing a full raise.
-  std::int64_t all = s.stack + s.bet;
-  s.max_raise_to = all;
-  s.min_raise_to = std::min(all, view.CurrentBet + view.MinRaise);
-  bool reopened = my_matched < 0 || view.CurrentBet - my_matched >= view.MinRaise;
-  s.may_raise = reopened && all > view.CurrentBet && others_can_act;
+  // A bet or raise nobody can answer only risks chips for nothing.
+  s.may_raise = (legal.bet || legal.raise) && others_can_act;
+  s.min_raise_to = legal.min_to;
+  s.max_raise_to = legal.max_to;
 
   // Who acts after me: in this round's order, those still in and able to act.
   const std::vector<int>& order = s.street == Street::kPreflop ? preflop_order : later_order;

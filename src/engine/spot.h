@@ -50,7 +50,7 @@ struct Spot {
   std::int64_t current_bet = 0;  // the round's highest bet
   std::int64_t to_call = 0;      // what calling adds (at most the stack)
   std::int64_t pot = 0;          // all chips in the middle, bets included
-  bool may_raise = false;        // a bet or raise is allowed (and the stack covers more)
+  bool may_raise = false;        // a bet or raise is allowed and someone could answer it
   std::int64_t min_raise_to = 0;
   std::int64_t max_raise_to = 0;  // all-in
   std::vector<int> opponents;     // others still in the hand
@@ -66,7 +66,7 @@ struct Spot {
 
 // The spot of view.You; nothing when the view does not show a seat holding two cards.
 std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::StateView& view,
-                             std::span<const HandAction> actions);
+                             std::span<const HandAction> actions, const LegalMoves& legal);
 
 // The street a snapshot names.
 Street StreetOf(std::string_view word);

@@ -638,7 +638,7 @@ void Hub::OnTableTimer() {
       if (p == nullptr || !p->bot) return afterChange({});
       const protocol::Action a =
           engine::BotDecide(p->botSettings, info_, engine::View(table_, seatNo),
-                            engine::HandActions(table_), botRng_);
+                            engine::HandActions(table_), engine::Legal(table_, seatNo), botRng_);
       engine::Outcome outcome = engine::Act(table_, seatNo, a.Kind, a.Amount);
       if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
         host_.Log("Bot " + p->name + ": Zug abgelehnt (" + refusal->message + ")");

@@ -151,8 +151,9 @@ base::Result<Report> Simulate(const Options& options) {
         continue;
       }
       auto i = static_cast<size_t>(seat);
-      protocol::Action action = engine::BotDecide(settings[i], info, engine::View(table, seat),
-                                                  engine::HandActions(table), bot_rngs[i]);
+      protocol::Action action =
+          engine::BotDecide(settings[i], info, engine::View(table, seat),
+                            engine::HandActions(table), engine::Legal(table, seat), bot_rngs[i]);
       engine::Outcome outcome = engine::Act(table, seat, action.Kind, action.Amount);
       if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
         return Broken(Describe(table, seat, action, *refusal));

@@ -46,7 +46,8 @@ TEST(Bot, EveryMoveIsAcceptedAsSent) {
         settings.monte_carlo = monte_carlo;
         settings.samples = 200;
         protocol::StateView view = View(table, seat);
-        protocol::Action action = BotDecide(settings, info, view, HandActions(table), bots);
+        protocol::Action action =
+            BotDecide(settings, info, view, HandActions(table), Legal(table, seat), bots);
         const protocol::SeatView& me = view.Seats->at(static_cast<size_t>(seat));
         if (action.Kind == "bet" || action.Kind == "raise") {
           EXPECT_GT(action.Amount, view.CurrentBet);
@@ -93,6 +94,22 @@ protocol::StateView Facing(const char* street, const char* hole, const char* boa
   return view;
 }
 
+// What seat 0 of such a snapshot may do: it has not acted in the round yet.
+LegalMoves LegalFor(const protocol::StateView& view) {
+  const protocol::SeatView& me = view.Seats->at(0);
+  LegalMoves legal;
+  legal.to_act = true;
+  legal.to_call = std::min(view.CurrentBet - me.Bet, me.Stack);
+  legal.check = legal.to_call == 0;
+  legal.call = !legal.check;
+  legal.bet = view.CurrentBet == 0;
+  legal.raise = !legal.bet && me.Stack > legal.to_call;
+  legal.max_to = me.Stack + me.Bet;
+  legal.min_to =
+      std::min(legal.max_to, view.CurrentBet + std::max<std::int64_t>(view.MinRaise, 20));
+  return legal;
+}
+
 int CountFolds(BotStyle style, bool monte_carlo, const protocol::StateView& view, int tries) {
   protocol::TableInfo info;
   info.BigBlind = 20;
@@ -104,7 +121,7 @@ int CountFolds(BotStyle style, bool monte_carlo, const protocol::StateView& view
   int folds = 0;
   for (int seed = 0; seed < tries; ++seed) {
     Rng rng = SeededRng(static_cast<std::uint64_t>(seed));
-    folds += BotDecide(settings, info, view, {}, rng).Kind == "fold";
+    folds += BotDecide(settings, info, view, {}, LegalFor(view), rng).Kind == "fold";
   }
   return folds;
 }
@@ -159,7 +176,9 @@ std::vector<protocol::Action> Moves(const Table& table, BotStyle style, int trie
   std::vector<protocol::Action> moves;
   for (int seed = 0; seed < tries; ++seed) {
     Rng rng = SeededRng(static_cast<std::uint64_t>(seed) * 7919 + 1);
-    moves.push_back(BotDecide(settings, info, View(table, ToAct(table)), HandActions(table), rng));
+    int seat = ToAct(table);
+    moves.push_back(
+        BotDecide(settings, info, View(table, seat), HandActions(table), Legal(table, seat), rng));
   }
   return moves;
 }
@@ -240,11 +259,12 @@ TEST(Bot, TestOpponentsCallOrCheckAndPlayAtRandom) {
   BotSettings caller{BotStyle::kCaller};
   protocol::StateView facing = Facing("flop", "7c 2d", "Ah Kd 9s", 100, 50, 1);
   protocol::StateView free = Facing("flop", "7c 2d", "Ah Kd 9s", 100, 0, 1);
-  EXPECT_EQ(BotDecide(caller, info, facing, {}, rng).Kind, "call");
-  EXPECT_EQ(BotDecide(caller, info, free, {}, rng).Kind, "check");
+  EXPECT_EQ(BotDecide(caller, info, facing, {}, LegalFor(facing), rng).Kind, "call");
+  EXPECT_EQ(BotDecide(caller, info, free, {}, LegalFor(free), rng).Kind, "check");
   std::set<std::string> kinds;
   BotSettings random{BotStyle::kRandom};
-  for (int i = 0; i < 200; ++i) kinds.insert(BotDecide(random, info, facing, {}, rng).Kind);
+  for (int i = 0; i < 200; ++i)
+    kinds.insert(BotDecide(random, info, facing, {}, LegalFor(facing), rng).Kind);
   EXPECT_EQ(kinds, (std::set<std::string>{"fold", "call", "raise"}));
 }
 
@@ -319,8 +339,8 @@ TEST(Equity, RangesAreDrawnByWeight) {
 TEST(Ranges, AnOpenRaiseNarrowsTheRange) {
   Table table = Scripted({"Qd Qc", "2c 7d", "3c 8d", "As Ks", "4c 9d", "2d 7s"}, "",
                          {"raise 60", "fold", "fold"});
-  std::optional<Spot> spot =
-      ReadSpot(ToTableInfo(table.config), View(table, ToAct(table)), HandActions(table));
+  std::optional<Spot> spot = ReadSpot(ToTableInfo(table.config), View(table, ToAct(table)),
+                                      HandActions(table), Legal(table, ToAct(table)));
   ASSERT_TRUE(spot);
   std::vector<Weights> ranges = OpponentRanges(*spot);
   ASSERT_EQ(spot->opponents.size(), 3u);  // the blinds and the opener
