@@ -18,15 +18,20 @@ namespace server_test {
 
 class Child {
  public:
-  // args[0] is the program.
-  explicit Child(std::vector<std::string> args) {
+  // args[0] is the program. With withLog its standard error (the log) is
+  // read with its standard output.
+  explicit Child(std::vector<std::string> args, bool withLog = false) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (withLog) {
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -43,10 +48,11 @@ class Child {
     if (out_ >= 0) ::close(out_);
   }
 
-  // Reads standard output until it holds text; false after the wait.
-  bool WaitForOutput(const std::string& text, std::chrono::milliseconds wait) {
+  // Reads standard output until it holds text (at from or later); false
+  // after the wait.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds wait, size_t from = 0) {
     const auto until = std::chrono::steady_clock::now() + wait;
-    while (output_.find(text) == std::string::npos) {
+    while (output_.find(text, from) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           until - std::chrono::steady_clock::now());
       pollfd p{out_, POLLIN, 0};
@@ -69,6 +75,8 @@ class Child {
   }
 
   bool started() const { return pid_ > 0; }
+  // What has been read so far.
+  const std::string& output() const { return output_; }
 
  private:
   pid_t pid_ = -1;

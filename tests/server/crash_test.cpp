@@ -4,12 +4,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -94,6 +99,66 @@ TEST(Crash, SigtermVoidsTheHandGivesEveryChipBackAndExitsWithZero) {
   const server::ChipTotals t = totals(dir.path());
   EXPECT_EQ(t.atTable, 0);
   EXPECT_EQ(t.balances, t.issued);
+}
+
+// How often text occurs in out.
+size_t occurrences(const std::string& out, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Writes zeros to the file until the disk is full.
+void fillDisk(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string block(64 * 1024, '\0');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+  ::close(fd);
+}
+
+// The bot game on a 4 MB disk of its own that runs full and is emptied again.
+// A tmpfs needs root; without it the hub's tests cover a full disk through a
+// failing file layer.
+TEST(Crash, AFullDiskVoidsTheHandStopsDealingAndMintsNoChip) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a disk of its own (tmpfs) needs root";
+  test_support::TempDir dir;
+  const std::string disk = dir / "disk";
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    GTEST_SKIP() << "no tmpfs: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string data = disk + "/data";
+
+  Child server(botGame(data, 17), true);
+  ASSERT_TRUE(server.WaitForOutput("lauscht an", 20s));
+  ASSERT_TRUE(server.WaitForOutput("beendet", 20s)) << "no hand was played";
+  const server::ChipTotals before = totals(data);
+  EXPECT_EQ(before.balances + before.atTable, before.issued);
+
+  fillDisk(disk + "/filler");
+  ASSERT_TRUE(server.WaitForOutput("Datenträger voll", 30s)) << server.output();
+  std::this_thread::sleep_for(1500ms);
+  // Once for the outage, not once per hand or per try.
+  EXPECT_EQ(occurrences(server.output(), "Datenträger voll"), 1u) << server.output();
+  const server::ChipTotals during = totals(data);
+  EXPECT_EQ(during.balances + during.atTable, during.issued);
+
+  ASSERT_EQ(::unlink((disk + "/filler").c_str()), 0);
+  ASSERT_TRUE(server.WaitForOutput("wieder schreiben", 20s)) << server.output();
+  EXPECT_TRUE(server.WaitForOutput("beendet", 20s, server.output().size()))
+      << "no hand after the disk was emptied";
+
+  ASSERT_TRUE(WIFEXITED(server.Stop(SIGTERM)));
+  const server::ChipTotals after = totals(data);
+  EXPECT_EQ(after.atTable, 0);
+  EXPECT_EQ(after.balances, after.issued);
 }
 
 }  // namespace
