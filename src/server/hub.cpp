@@ -6,6 +6,7 @@
 #include "server/chips_text.h"
 #include "server/history.h"
 #include "server/names.h"
+#include "server/seating.h"
 #include "server/state_line.h"
 
 namespace server {
@@ -263,7 +264,8 @@ void Hub::finishLogin(ConnId id, const AccountRow& row) {
   p.conn = id;
   conn.account = row.id;
   host_.Log("Angemeldet: " + p.name + " von " + conn.peer +
-            (p.seat >= 0 ? " (sitzt auf Platz " + std::to_string(p.seat) + ")" : ""));
+            (seatOf(p.account) >= 0 ? " (sitzt auf Platz " + std::to_string(seatOf(p.account)) + ")"
+                                    : ""));
   protocol::Welcome w;
   w.Name = p.name;
   w.Balance = p.balance;
@@ -276,7 +278,9 @@ void Hub::finishLogin(ConnId id, const AccountRow& row) {
 // ---- seats and chips ----------------------------------------------------------
 
 void Hub::onSit(Player& p, const protocol::Sit& m) {
-  if (p.seat >= 0) return sendError(p.conn, "already_seated", "Du sitzt schon am Tisch");
+  if (seatOf(p.account) >= 0) {
+    return sendError(p.conn, "already_seated", "Du sitzt schon am Tisch");
+  }
   if (m.Seat < 0 || m.Seat >= info_.Seats) {
     return sendError(p.conn, "bad_seat", "Diesen Platz gibt es nicht");
   }
@@ -320,7 +324,6 @@ std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
     return refusal;
   }
   p.balance = *balance;
-  p.seat = seatNo;
   owners_[static_cast<size_t>(seatNo)] = p.account;
   host_.Log("Hingesetzt: " + p.name + " auf Platz " + std::to_string(seatNo) + " mit " +
             ChipsText(buyIn) + " Chips");
@@ -328,12 +331,11 @@ std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
 }
 
 void Hub::unseat(Player& p, engine::Events* events) {
-  const int seatNo = p.seat;
+  const int seatNo = seatOf(p.account);
   if (seatNo < 0) return;
   if (engine::HandLive(table_)) p.leftHand = engine::HandNumber(table_);
   const int64_t leaving = engine::StandUp(table_, seatNo, events);
   owners_[static_cast<size_t>(seatNo)] = kNoAccount;
-  p.seat = -1;
   auto balance = store_.StandUp(p.account, leaving);
   if (balance) {
     p.balance = *balance;
@@ -348,7 +350,7 @@ void Hub::unseat(Player& p, engine::Events* events) {
 
 void Hub::onLeave(Player& p) {
   engine::Events events;
-  const bool seated = p.seat >= 0;
+  const bool seated = seatOf(p.account) >= 0;
   unseat(p, &events);
   sendAccount(p);
   if (seated) afterChange(events);
@@ -375,17 +377,18 @@ void Hub::onRefill(Player& p) {
 
 void Hub::onAction(ConnId id, Conn& conn, Player& p, const protocol::Envelope& env,
                    const protocol::Action& m) {
-  if (p.seat < 0) return sendError(id, "not_seated", "Du sitzt nicht am Tisch");
+  const int seatNo = seatOf(p.account);
+  if (seatNo < 0) return sendError(id, "not_seated", "Du sitzt nicht am Tisch");
   // Snapshots that changed nothing about this decision (someone sat down or
   // stood up elsewhere, a watcher came) leave a move made on them current.
   if (env.Hand != engine::HandNumber(table_) || !engine::HandLive(table_) ||
       env.Seq < conn.decidedSince || env.Seq > conn.seq) {
     return sendError(id, "stale", "Zu spät – der Tisch hat sich inzwischen geändert");
   }
-  if (engine::ToAct(table_) != p.seat) {
+  if (engine::ToAct(table_) != seatNo) {
     return sendError(id, "not_your_turn", "Du bist nicht am Zug");
   }
-  engine::Outcome outcome = engine::Act(table_, p.seat, m.Kind, m.Amount);
+  engine::Outcome outcome = engine::Act(table_, seatNo, m.Kind, m.Amount);
   if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
     return sendError(id, refusal->code, refusal->message);
   }
@@ -492,8 +495,9 @@ std::vector<StackRow> Hub::seatedStacks() const {
 }
 
 int64_t Hub::chipsInPlay(const Player& p) const {
-  if (p.seat < 0) return 0;
-  const engine::SeatState& s = table_.seats[static_cast<size_t>(p.seat)];
+  const int seatNo = seatOf(p.account);
+  if (seatNo < 0) return 0;
+  const engine::SeatState& s = table_.seats[static_cast<size_t>(seatNo)];
   // What a player still in the hand has put in may come back to them.
   const bool inPot = engine::HandLive(table_) && s.in_hand && !s.folded;
   return s.stack + (inPot ? s.put_in : 0);
@@ -501,60 +505,47 @@ int64_t Hub::chipsInPlay(const Player& p) const {
 
 bool Hub::tidySeats() {
   if (engine::HandLive(table_) || stopped_) return false;
-  bool changed = false;
+  SeatingInput in;
+  in.table = &table_;
   for (size_t s = 0; s < owners_.size(); ++s) {
-    Player* p = playerAt(static_cast<int>(s));
-    if (p == nullptr) continue;
-    const bool broke = table_.seats[s].stack <= 0;
-    const bool gone = !p->bot && p->conn == 0 && engine::IsAway(table_, static_cast<int>(s));
-    if (!broke && !gone) continue;
-    const int64_t account = p->account;
-    unseat(*p, nullptr);
-    if (p->conn != 0) sendAccount(*p);
-    dropPlayerIfIdle(account);
-    changed = true;
+    const Player* p = playerAt(static_cast<int>(s));
+    in.seats.push_back(p != nullptr ? SeatHolder{p->account, p->bot, p->conn != 0} : SeatHolder{});
   }
-  // Room for people: a person who is logged in without a seat waits for one.
-  int free = 0;
-  for (size_t s = 0; s < owners_.size(); ++s) free += table_.seats[s].occupied ? 0 : 1;
-  const bool waiting = std::any_of(players_.begin(), players_.end(), [](const auto& kv) {
-    return !kv.second.bot && kv.second.conn != 0 && kv.second.seat < 0;
+  for (int64_t account : bots_) {
+    in.bots.push_back({account, players_[account].balance, seatOf(account) >= 0});
+  }
+  in.personWaiting = std::any_of(players_.begin(), players_.end(), [this](const auto& kv) {
+    return !kv.second.bot && kv.second.conn != 0 && seatOf(kv.first) < 0;
   });
-  if (free == 0 && waiting) {
-    for (int s = static_cast<int>(owners_.size()) - 1; s >= 0; --s) {
-      Player* p = playerAt(s);
-      if (p != nullptr && p->bot) {
-        unseat(*p, nullptr);
+  in.refillTo = kStartBalance;
+  in.writable = !storeDown_;
+
+  bool changed = false;
+  for (const SeatingMove& m : PlanSeating(in)) {
+    Player& p = players_[m.account];
+    switch (m.kind) {
+      case SeatingMove::Kind::kStandUp:
+        unseat(p, nullptr);
+        if (p.conn != 0) sendAccount(p);
+        dropPlayerIfIdle(m.account);  // p may be gone from here on
         changed = true;
         break;
-      }
-    }
-  }
-  // Bots take a seat only while another stays free for people.
-  for (int64_t account : bots_) {
-    if (storeDown_) break;
-    Player& bot = players_[account];
-    if (bot.seat >= 0) continue;
-    int freeSeats = 0;
-    int first = -1;
-    for (size_t s = 0; s < owners_.size(); ++s) {
-      if (table_.seats[s].occupied) continue;
-      ++freeSeats;
-      if (first < 0) first = static_cast<int>(s);
-    }
-    if (freeSeats < 2) break;
-    if (bot.balance < info_.MinBuyIn) {
-      auto balance = store_.Refill(bot.account);
-      if (!balance) {
-        storeFailed(balance.error());
+      case SeatingMove::Kind::kRefill: {
+        if (storeDown_) break;
+        auto balance = store_.Refill(m.account);
+        if (!balance) {
+          storeFailed(balance.error());
+          break;
+        }
+        p.balance = *balance;
+        host_.Log("Nachschub: " + p.name + " hat wieder " + ChipsText(p.balance));
         break;
       }
-      bot.balance = *balance;
-      host_.Log("Nachschub: " + bot.name + " hat wieder " + ChipsText(bot.balance));
+      case SeatingMove::Kind::kSit:
+        if (storeDown_) break;  // a refill before it failed
+        if (!seat(p, m.seat, m.buyIn)) changed = true;
+        break;
     }
-    const int64_t buyIn = std::min(bot.balance, info_.MaxBuyIn);
-    if (buyIn < info_.MinBuyIn) continue;
-    if (!seat(bot, first, buyIn)) changed = true;
   }
   return changed;
 }
@@ -587,13 +578,11 @@ void Hub::schedule() {
   // standing up folds): it has passed only when this seat has acted since.
   const int64_t hand = engine::HandNumber(table_);
   const auto actions = engine::HandActions(table_);
-  if ((timer_ == TimerKind::kTurn || timer_ == TimerKind::kBot) && turn_.hand == hand &&
-      turn_.seat == seatNo && turn_.actions <= actions.size() &&
-      std::none_of(actions.begin() + static_cast<std::ptrdiff_t>(turn_.actions), actions.end(),
-                   [seatNo](const engine::HandAction& a) { return a.seat == seatNo; })) {
+  if ((timer_ == TimerKind::kTurn || timer_ == TimerKind::kBot) &&
+      clock_.Runs(hand, seatNo, actions)) {
     return;
   }
-  turn_ = {hand, seatNo, actions.size()};
+  clock_.Start(hand, seatNo, actions.size());
   Player* p = playerAt(seatNo);
   if (p != nullptr && p->bot) {
     timer_ = TimerKind::kBot;
@@ -699,7 +688,7 @@ void Hub::stamp(Conn& conn, int viewer) {
 
 void Hub::sendState(ConnId id, Conn& conn) {
   const Player* p = playerOf(conn);
-  const int viewer = p != nullptr ? p->seat : -1;
+  const int viewer = p != nullptr ? seatOf(p->account) : -1;
   stamp(conn, viewer);
   host_.Send(
       id, protocol::EncodeLine(conn.seq, engine::HandNumber(table_), engine::View(table_, viewer)));
@@ -715,7 +704,7 @@ void Hub::broadcast(const engine::Events& events) {
     if (conn.account == kNoAccount) continue;
     for (const std::string& line : eventLines) host_.Send(id, line);
     const Player* p = playerOf(conn);
-    const int viewer = p != nullptr ? p->seat : -1;
+    const int viewer = p != nullptr ? seatOf(p->account) : -1;
     auto& record = records[static_cast<size_t>(viewer + 1)];
     if (!record) record = protocol::EncodeRecord(engine::View(table_, viewer));
     stamp(conn, viewer);
@@ -733,6 +722,11 @@ Hub::Player* Hub::playerAt(int seatNo) {
   return it == players_.end() ? nullptr : &it->second;
 }
 
+int Hub::seatOf(int64_t account) const {
+  const auto it = std::find(owners_.begin(), owners_.end(), account);
+  return account == kNoAccount || it == owners_.end() ? -1 : static_cast<int>(it - owners_.begin());
+}
+
 Hub::Player* Hub::playerOf(const Conn& conn) {
   if (conn.account == kNoAccount) return nullptr;
   auto it = players_.find(conn.account);
@@ -743,7 +737,7 @@ void Hub::dropPlayerIfIdle(int64_t account) {
   auto it = players_.find(account);
   if (it == players_.end()) return;
   const Player& p = it->second;
-  if (!p.bot && p.conn == 0 && p.seat < 0) players_.erase(it);
+  if (!p.bot && p.conn == 0 && seatOf(account) < 0) players_.erase(it);
 }
 
 }  // namespace server

@@ -21,6 +21,7 @@
 #include "protocol/codec.h"
 #include "server/password.h"
 #include "server/store.h"
+#include "server/turn_clock.h"
 
 namespace server {
 
@@ -107,7 +108,6 @@ class Hub {
     std::string name;
     int64_t balance = 0;
     bool bot = false;
-    int seat = -1;
     ConnId conn = 0;  // 0: no connection
     engine::BotSettings botSettings;
     // The hand during which the player last stood up: they sit again only
@@ -161,6 +161,7 @@ class Hub {
   void unseat(Player& p, engine::Events* events);
   void seatBots();
   Player* playerAt(int seat);
+  int seatOf(int64_t account) const;  // -1: not seated
   Player* playerOf(const Conn& conn);
   void dropPlayerIfIdle(int64_t account);
 
@@ -174,18 +175,13 @@ class Hub {
   std::unordered_map<ConnId, Conn> conns_;
   std::unordered_map<int64_t, Player> players_;  // logged in, seated, or a bot
   std::vector<int64_t> bots_;                    // bot accounts in seating order
-  std::vector<int64_t> owners_;                  // the account on each seat, 0 for none
-  std::optional<std::string> dummyHash_;         // verified against for unknown names
+  // The account on each seat, 0 for none: the one record of who sits where.
+  std::vector<int64_t> owners_;
+  std::optional<std::string> dummyHash_;  // verified against for unknown names
   protocol::Decoder decoder_;
   TimerKind timer_ = TimerKind::kNone;
-  // Whose turn the running turn or bot timer is for: the hand, the seat, and
-  // how many actions the hand had when it was set.
-  struct Turn {
-    int64_t hand = -1;
-    int seat = -1;
-    size_t actions = 0;
-  };
-  Turn turn_;
+  // Whose turn the running turn or bot timer is for.
+  TurnClock clock_;
   int64_t settled_ = 0;     // the last hand written to the store
   bool afterHand_ = false;  // a hand has ended; the next waits the pause
   bool stopped_ = false;
