@@ -1,10 +1,11 @@
 // One bot decision at tables of 2, 6 and 10 seats, timed one by one over spots from real
 // hands of the server's bots (tight, loose, aggressive, 2,000 samples), reported as the median
-// and the 99th percentile in milliseconds.
+// and the 99th percentile in milliseconds of the thread's processor time (one core, whatever
+// else the machine runs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "engine/table.h"
 
 namespace {
+
+double ThreadMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr engine::BotStyle kServerStyles[] = {engine::BotStyle::kTight, engine::BotStyle::kLoose,
                                               engine::BotStyle::kAggressive};
@@ -73,11 +80,11 @@ void BM_BotDecision(benchmark::State& state) {
   size_t next = 0;
   for (auto _ : state) {
     const Decision& d = decisions[next++ % decisions.size()];
-    auto start = std::chrono::steady_clock::now();
+    double start = ThreadMillis();
     protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, d.legal, rng);
-    auto end = std::chrono::steady_clock::now();
+    double end = ThreadMillis();
     benchmark::DoNotOptimize(move);
-    millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    millis.push_back(end - start);
   }
   std::sort(millis.begin(), millis.end());
   auto at = [&](double q) { return millis[static_cast<size_t>(q * double(millis.size() - 1))]; };

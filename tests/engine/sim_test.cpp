@@ -71,6 +71,31 @@ TEST(Simulate, SameSeedSameResultsAndTheResultsAddUpToNothing) {
   EXPECT_EQ(first->hands, 500);
 }
 
+// Two callers: the small blind (the button) always completes and the big blind always checks,
+// so each plays half its hands voluntarily; nobody ever raises, and every action after the
+// flop is a check, so there is no call to count either.
+TEST(Simulate, CountsVoluntaryHandsRaisesAndAggression) {
+  base::Result<Options> options =
+      ParseOptions({"-hands", "300", "-chaos", "0", "-players", "caller,caller"});
+  ASSERT_TRUE(options);
+  base::Result<Report> report = Simulate(*options);
+  ASSERT_TRUE(report) << report.error().text();
+  for (const PlayerResult& p : report->players) {
+    EXPECT_NEAR(p.vpip, 50, 0.5);
+    EXPECT_EQ(p.pfr, 0);
+    EXPECT_EQ(p.aggression, 0);
+  }
+  // Against a random player who raises, the caller's aggression stays 0 and its calls count.
+  options = ParseOptions({"-hands", "300", "-chaos", "0", "-players", "random,caller"});
+  ASSERT_TRUE(options);
+  report = Simulate(*options);
+  ASSERT_TRUE(report) << report.error().text();
+  EXPECT_GT(report->players[0].pfr, 10);
+  EXPECT_GT(report->players[0].aggression, 0);
+  EXPECT_GT(report->players[1].vpip, 50);
+  EXPECT_EQ(report->players[1].pfr, 0);
+}
+
 // Runs the program with arguments; its exit status and standard output.
 std::pair<int, std::string> RunSim(const std::string& args) {
   std::string command = std::string(POKER_SIM_BINARY) + " " + args + " 2>/dev/null";
@@ -93,6 +118,7 @@ TEST(SimProgram, ExitStatuses) {
   EXPECT_NE(out.find("Hände/s"), std::string::npos);
   EXPECT_NE(out.find("tight"), std::string::npos);
   EXPECT_NE(out.find("bb/100"), std::string::npos);
+  EXPECT_NE(out.find("VPIP"), std::string::npos);
 }
 
 }  // namespace
