@@ -2,6 +2,7 @@
 // chip is created or lost and that the rules accept every bot move, and prints each bot's
 // result in big blinds per 100 hands with its playing statistics.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,9 +54,15 @@ int main(int argc, char** argv) {
     size_t width = 0;
     for (unsigned char c : name) width += (c & 0xC0) != 0x80;
     name.append(width < 8 ? 8 - width : 0, ' ');
-    std::printf("Platz %zu %s %-10s %+9.2f bb/100 ± %6.2f  VPIP %5.1f %%  PFR %5.1f %%  AF %.2f\n",
-                i, name.c_str(), std::string(engine::BotStyleWord(p.style)).c_str(), p.bb_per_100,
-                p.ci95, p.vpip, p.pfr, p.aggression);
+    std::string aggression = "∞";  // bets and raises but never a call
+    if (!std::isinf(p.aggression)) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", p.aggression);
+      aggression = text;
+    }
+    std::printf("Platz %zu %s %-10s %+9.2f bb/100 ± %6.2f  VPIP %5.1f %%  PFR %5.1f %%  AF %s\n", i,
+                name.c_str(), std::string(engine::BotStyleWord(p.style)).c_str(), p.bb_per_100,
+                p.ci95, p.vpip, p.pfr, aggression.c_str());
   }
   return 0;
 }

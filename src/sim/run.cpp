@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <span>
 #include <string>
 #include <variant>
@@ -188,7 +189,9 @@ base::Result<Report> Simulate(const Options& options) {
     double dealt = double(std::max<std::int64_t>(1, h.dealt));
     result.vpip = 100 * double(h.voluntary) / dealt;
     result.pfr = 100 * double(h.raised) / dealt;
-    result.aggression = double(h.aggressive) / double(std::max<std::int64_t>(1, h.calls));
+    result.aggression = h.calls > 0        ? double(h.aggressive) / double(h.calls)
+                        : h.aggressive > 0 ? std::numeric_limits<double>::infinity()
+                                           : 0;
     report.players.push_back(std::move(result));
   }
   return report;

@@ -17,7 +17,7 @@ struct PlayerResult {
   // Before the flop: the share of hands it put chips in voluntarily, and raised.
   double vpip = 0;
   double pfr = 0;
-  // After the flop: bets and raises per call (calls counted at least once).
+  // After the flop: bets and raises per call (infinite when it bet but never called).
   double aggression = 0;
 };
 
