@@ -55,6 +55,9 @@ base::Status Hub::Start() {
     if (row && !row->bot) continue;  // a person has this name
     if (!row) {
       auto made = store_.CreateAccount(name, key, "", true);
+      // A person's name that looks like the bot's (from before such names
+      // were refused) keeps the bot away, as the same name does.
+      if (!made && made.error().code() == base::ErrorCode::kInvalidArgument) continue;
       if (!made) return made.error();
       row = *made;
     }

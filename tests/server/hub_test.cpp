@@ -285,6 +285,17 @@ TEST_F(HubTest, ABrokeBotIsToppedUpBeforeItSits) {
   EXPECT_EQ(it->stack, 2000);
 }
 
+TEST_F(HubTest, ABotWhoseNameAPersonsLooksLikeStaysAway) {
+  // Written before look-alikes were refused: Anton with a Cyrillic A.
+  const std::string alike = "\u0410nton";
+  ASSERT_TRUE(store_->CreateAccount(alike, server::NameKey(alike), "hash", false));
+  Start(1);
+  ASSERT_FALSE(store_->FindByKey(server::NameKey("Anton")).value());
+  const auto& seats = hub_->table().seats;
+  EXPECT_TRUE(std::any_of(seats.begin(), seats.end(), [](const auto& s) { return s.occupied; }))
+      << "no bot took its place";
+}
+
 TEST_F(HubTest, NoRefillWhileTheChipsInTheHandMayStillComeBack) {
   // Anna has 2.300 in all: 2.000 at the table, 300 on her account.
   Account("Anna", 2300);
