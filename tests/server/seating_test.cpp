@@ -93,6 +93,7 @@ TEST(Seating, WhoStandsUpAndWhoSitsDownBetweenHands) {
       ASSERT_FALSE(engine::SitDown(table, static_cast<int>(s), "P" + std::to_string(o.account),
                                    config.min_buy_in));
       table.seats[s].stack = o.stack;
+      table.chips_in += o.stack - config.min_buy_in;  // as if it had sat down with it
       table.seats[s].away = o.away;
     }
     in.bots = c.bots;
