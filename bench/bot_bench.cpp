@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -59,8 +60,9 @@ std::vector<Decision> Decisions(int seats, int hands) {
       d.actions.assign(actions.begin(), actions.end());
       d.legal = engine::Legal(table, seat);
       protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, d.legal, bots);
-      if (std::holds_alternative<engine::Refusal>(
-              engine::Act(table, seat, move.Kind, move.Amount))) {
+      std::optional<protocol::ActionKind> kind = protocol::ParseActionKind(move.Kind);
+      if (!kind || std::holds_alternative<engine::Refusal>(
+                       engine::Act(table, seat, engine::KindOf(*kind), move.Amount))) {
         engine::TimeOut(table);
       }
       decisions.push_back(std::move(d));

@@ -3,9 +3,11 @@
 // the input. After every input:
 //  - chips are conserved and no stack or bet is negative;
 //  - while a hand is live, the seat to act is dealt in, has not folded and is not all-in;
-//  - a refused move changes no snapshot;
+//  - a move is accepted exactly when Legal allows it (a raise all-in for no more than the
+//    bet counts as a call), and a refused one changes no snapshot;
 //  - a showdown names a category, and every winner's amount is positive.
 // At the end the hand is played out by checks and folds and must end.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -36,15 +38,42 @@ struct Reader {
 };
 
 void CheckEvents(const engine::Events& events, std::string_view input) {
-  for (const protocol::Message& message : events) {
-    if (auto* shown = std::get_if<protocol::Showdown>(&message)) {
-      Check(!shown->Category.empty(), "a showdown names a category", input);
+  for (const engine::Event& event : events) {
+    if (auto* shown = std::get_if<engine::Shown>(&event)) {
+      Check(shown->category >= engine::Category::kHighCard &&
+                shown->category <= engine::Category::kRoyalFlush,
+            "a showdown names a category", input);
     }
-    if (auto* ended = std::get_if<protocol::HandEnded>(&message)) {
-      for (const protocol::Winner& w : protocol::Items(ended->Winners)) {
-        Check(w.Amount > 0, "winners win chips", input);
+    if (auto* ended = std::get_if<engine::HandEnded>(&event)) {
+      for (const engine::Winner& w : ended->winners) {
+        Check(w.amount > 0, "winners win chips", input);
       }
     }
+  }
+}
+
+// Whether Legal's answer allows the move, counting a raise all-in for no more than the bet
+// (which the rules take as a call).
+bool Allowed(const engine::Table& table, int seat, engine::ActionKind kind, std::int64_t amount) {
+  using engine::ActionKind;
+  engine::LegalMoves legal = engine::Legal(table, seat);
+  if (!legal.to_act || amount < 0) return false;
+  const engine::SeatState& s = table.seats[static_cast<size_t>(seat)];
+  std::int64_t all = s.bet + s.stack;
+  switch (kind) {
+    case ActionKind::kFold:
+      return true;
+    case ActionKind::kCheck:
+      return legal.check;
+    case ActionKind::kCall:
+      return legal.call;
+    case ActionKind::kBet:
+      return legal.bet && std::min(amount, legal.max_to) >= legal.min_to;
+    case ActionKind::kRaise:
+      if (legal.raise) return std::min(amount, legal.max_to) >= legal.min_to;
+      return legal.call && all <= table.current_bet && amount >= all;
+    default:
+      return false;
   }
 }
 
@@ -73,7 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   config.max_buy_in = 5000;
   engine::Table table = engine::NewTable(config);
   engine::Rng rng = engine::SeededRng(in.byte());
-  static constexpr const char* kKinds[] = {"fold", "check", "call", "bet", "raise", "allin", ""};
 
   while (in.more()) {
     std::uint8_t op = in.byte();
@@ -101,10 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       default: {
         // Mostly the seat to act, sometimes any seat.
         if (op & 0x40) seat = engine::ToAct(table);
-        const char* kind = kKinds[in.byte() % 7];
+        auto kind = static_cast<engine::ActionKind>(in.byte() % 7);
         std::int64_t amount = in.amount();
         protocol::StateView before = engine::View(table, -1);
+        bool allowed = Allowed(table, seat, kind, amount);
         engine::Outcome outcome = engine::Act(table, seat, kind, amount);
+        Check(std::holds_alternative<engine::Events>(outcome) == allowed,
+              "a move is accepted exactly when Legal allows it", input);
         if (std::holds_alternative<engine::Refusal>(outcome)) {
           Check(engine::View(table, -1) == before, "a refusal changes nothing", input);
         } else {
@@ -118,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (int step = 0; engine::HandLive(table); ++step) {
     Check(step < 200, "hands end", input);
     int seat = engine::ToAct(table);
-    engine::Outcome outcome = engine::Act(table, seat, "check", 0);
+    engine::Outcome outcome = engine::Act(table, seat, engine::ActionKind::kCheck, 0);
     if (std::holds_alternative<engine::Refusal>(outcome)) {
-      outcome = engine::Act(table, seat, "fold", 0);
+      outcome = engine::Act(table, seat, engine::ActionKind::kFold, 0);
     }
     Check(std::holds_alternative<engine::Events>(outcome), "a fold is always allowed", input);
     CheckEvents(std::get<engine::Events>(outcome), input);

@@ -55,25 +55,21 @@ void PutIn(SeatState& s, std::int64_t chips) {
   if (s.stack == 0) s.all_in = true;
 }
 
-void Record(Table& t, int seat, std::string kind, std::int64_t amount, bool timed_out) {
+void Record(Table& t, int seat, ActionKind kind, std::int64_t amount, bool timed_out) {
   HandAction action;
   action.street = t.street;
   action.seat = seat;
-  action.kind = std::move(kind);
+  action.kind = kind;
   action.amount = amount;
   action.to = At(t, seat).bet;
   action.timed_out = timed_out;
-  t.record.actions.push_back(std::move(action));
+  t.record.actions.push_back(action);
 }
 
-void Announce(Table& t, Events& events, int seat, std::string kind, std::int64_t amount,
+void Announce(Table& t, Events& events, int seat, ActionKind kind, std::int64_t amount,
               bool timed_out) {
   Record(t, seat, kind, amount, timed_out);
-  protocol::PlayerActed acted;
-  acted.Seat = seat;
-  acted.Kind = std::move(kind);
-  acted.Amount = amount;
-  events.push_back(std::move(acted));
+  events.emplace_back(PlayerActed{seat, kind, amount});
 }
 
 // The part of the highest contribution that nobody matched goes back to its owner.
@@ -156,7 +152,7 @@ void AwardPot(Table& t, PotRecord& pot, std::vector<std::int64_t>& won) {
     --odd;
   }
   for (size_t i = 0; i < best.size(); ++i) {
-    pot.winners.push_back(protocol::Winner{best[i], amounts[i]});
+    pot.winners.push_back(Winner{best[i], amounts[i]});
     won[static_cast<size_t>(best[i])] += amounts[i];
   }
 }
@@ -190,19 +186,18 @@ std::vector<PotRecord> BuildPots(const Table& t) {
 void EndHand(Table& t, Events& events, std::vector<PotRecord> pots) {
   std::vector<std::int64_t> won(t.seats.size(), 0);
   for (PotRecord& pot : pots) AwardPot(t, pot, won);
-  protocol::HandEnded ended;
-  ended.Winners.emplace();
+  HandEnded ended;
   for (int i = 0; i < SeatCount(t); ++i) {
     if (won[static_cast<size_t>(i)] == 0) continue;
     At(t, i).stack += won[static_cast<size_t>(i)];
-    ended.Winners->push_back(protocol::Winner{i, won[static_cast<size_t>(i)]});
+    ended.winners.push_back(Winner{i, won[static_cast<size_t>(i)]});
   }
   t.pot = 0;
   t.current_bet = 0;
   t.to_act = -1;
   t.street = Street::kComplete;
   t.record.pots = std::move(pots);
-  t.record.winners = *ended.Winners;
+  t.record.winners = ended.winners;
   t.record.board = t.board;
   t.record.complete = true;
   for (SeatState& s : t.seats) {
@@ -212,7 +207,7 @@ void EndHand(Table& t, Events& events, std::vector<PotRecord> pots) {
   events.push_back(std::move(ended));
 }
 
-void Showdown(Table& t, Events& events) {
+void ShowHands(Table& t, Events& events) {
   int first = t.showdown_first;
   if (first < 0 || !Live(At(t, first))) first = NextSeat(t, t.button, Live);
   for (int k = 0; k < SeatCount(t); ++k) {
@@ -222,12 +217,9 @@ void Showdown(Table& t, Events& events) {
     s.showed = true;
     Card cards[7] = {s.cards[0], s.cards[1], t.board[0], t.board[1],
                      t.board[2], t.board[3], t.board[4]};
-    protocol::Showdown shown;
-    shown.Seat = seat;
-    shown.Cards = CardTexts(s.cards);
-    shown.Category = std::string(CategoryText(CategoryOf(Evaluate7(cards))));
+    Shown shown{seat, s.cards, CategoryOf(Evaluate7(cards))};
     t.record.showdown.push_back(shown);
-    events.push_back(std::move(shown));
+    events.emplace_back(shown);
   }
   EndHand(t, events, BuildPots(t));
 }
@@ -238,10 +230,7 @@ void DealStreet(Table& t, Events& events) {
              : t.street == Street::kFlop  ? Street::kTurn
                                           : Street::kRiver;
   for (int i = 0; i < count; ++i) t.board.push_back(t.deck[static_cast<size_t>(t.dealt++)]);
-  protocol::Street street;
-  street.Street = std::string(StreetWord(t.street));
-  street.Board = CardTexts(t.board);
-  events.push_back(std::move(street));
+  events.emplace_back(StreetDealt{t.street, t.board});
 }
 
 // The betting round is over: streets follow (without betting while at most one player can
@@ -253,7 +242,7 @@ void CloseRound(Table& t, Events& events) {
     ReturnUncalled(t);
     CollectBets(t);
     if (t.street == Street::kRiver) {
-      Showdown(t, events);
+      ShowHands(t, events);
       return;
     }
     DealStreet(t, events);
@@ -293,90 +282,75 @@ bool RaiseOpen(const Table& t, const SeatState& s) {
   return !s.acted || t.current_bet - s.matched >= t.min_raise;
 }
 
-Refusal Refuse(std::string code, std::string message) {
-  return Refusal{std::move(code), std::move(message)};
-}
-
-std::string Chips(std::int64_t n) { return std::to_string(n); }
+Refusal Refuse(RefusalCode code, std::int64_t chips = 0) { return Refusal{code, chips, 0}; }
 
 // What a move does, or why it may not be made. For bet and raise the amount is the total
 // the round's bet is to reach.
 struct Move {
-  std::string kind;      // the word announced
+  ActionKind kind;       // as announced
   std::int64_t add = 0;  // chips from the stack into the bet
   std::int64_t to = 0;   // the seat's bet after the move
 };
 
-std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, std::string_view kind,
+std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, ActionKind kind,
                                   std::int64_t amount) {
-  bool known =
-      kind == "fold" || kind == "check" || kind == "call" || kind == "bet" || kind == "raise";
-  if (!known) return Refuse("unknown_action", "Unbekannte Aktion „" + std::string(kind) + "“");
-  if (amount < 0) return Refuse("bad_amount", "Der Betrag darf nicht negativ sein");
+  if (kind == ActionKind::kSmallBlind || kind == ActionKind::kBigBlind) {
+    return Refuse(RefusalCode::kUnknownAction);
+  }
+  if (amount < 0) return Refuse(RefusalCode::kBadAmount);
   std::int64_t to_call = t.current_bet - s.bet;
-  if (kind == "fold") return Move{"fold", 0, s.bet};
-  if (kind == "check") {
-    if (to_call > 0) {
-      return Refuse("cannot_check",
-                    "Checken geht nicht – es stehen " + Chips(to_call) + " zum Callen");
-    }
-    return Move{"check", 0, s.bet};
+  if (kind == ActionKind::kFold) return Move{kind, 0, s.bet};
+  if (kind == ActionKind::kCheck) {
+    if (to_call > 0) return Refuse(RefusalCode::kCannotCheck, to_call);
+    return Move{kind, 0, s.bet};
   }
-  if (kind == "call") {
-    if (to_call <= 0) return Refuse("nothing_to_call", "Nichts zu callen – checke stattdessen");
+  if (kind == ActionKind::kCall) {
+    if (to_call <= 0) return Refuse(RefusalCode::kNothingToCall);
     std::int64_t add = std::min(to_call, s.stack);
-    return Move{"call", add, s.bet + add};
+    return Move{kind, add, s.bet + add};
   }
-  if (kind == "bet" && t.current_bet > 0) {
-    return Refuse("bet_facing_bet", "Es steht schon ein Einsatz – erhöhe stattdessen");
-  }
-  if (kind == "raise" && t.current_bet == 0) {
-    return Refuse("nothing_to_raise", "Es gibt noch keinen Einsatz – setze stattdessen");
+  if (kind == ActionKind::kBet && t.current_bet > 0) return Refuse(RefusalCode::kBetFacingBet);
+  if (kind == ActionKind::kRaise && t.current_bet == 0) {
+    return Refuse(RefusalCode::kNothingToRaise);
   }
   std::int64_t all = s.bet + s.stack;
   std::int64_t to = std::min(amount, all);
   bool all_in = to == all;
   std::int64_t minimum = t.current_bet + t.min_raise;
-  auto too_small = [&] {
-    return kind == "bet" ? Refuse("bet_too_small", "Der Mindesteinsatz beträgt " + Chips(minimum))
-                         : Refuse("raise_too_small", "Der Mindest-Raise beträgt " + Chips(minimum));
-  };
+  RefusalCode too_small =
+      kind == ActionKind::kBet ? RefusalCode::kBetTooSmall : RefusalCode::kRaiseTooSmall;
   if (to <= t.current_bet) {
-    if (!all_in) return too_small();
-    return Move{"call", s.stack, all};  // all-in for no more than the bet: a call
+    if (!all_in) return Refuse(too_small, minimum);
+    return Move{ActionKind::kCall, s.stack, all};  // all-in for no more than the bet: a call
   }
-  if (!RaiseOpen(t, s)) {
-    return Refuse("raise_not_reopened",
-                  "Erhöhen geht nicht mehr – nur Callen oder Folden (es kam keine volle "
-                  "Erhöhung nach deiner Aktion)");
-  }
-  if (to < minimum && !all_in) return too_small();
-  return Move{std::string(kind), to - s.bet, to};
+  if (!RaiseOpen(t, s)) return Refuse(RefusalCode::kRaiseNotReopened);
+  if (to < minimum && !all_in) return Refuse(too_small, minimum);
+  return Move{kind, to - s.bet, to};
 }
 
 void Apply(Table& t, int seat, const Move& move, bool timed_out, Events& events) {
   SeatState& s = At(t, seat);
   std::int64_t previous_bet = t.current_bet;
-  if (move.kind == "fold") {
+  if (move.kind == ActionKind::kFold) {
     s.folded = true;
   } else {
     PutIn(s, move.add);
   }
   s.acted = true;
   std::int64_t announced = move.add;
-  if (move.kind == "bet" || move.kind == "raise") {
+  if (move.kind == ActionKind::kBet || move.kind == ActionKind::kRaise) {
     std::int64_t increase = move.to - previous_bet;
     if (increase >= t.min_raise) t.min_raise = increase;
     t.current_bet = move.to;
     t.last_aggressor = seat;
-    announced = move.kind == "bet" ? move.to : increase;
+    announced = move.kind == ActionKind::kBet ? move.to : increase;
   }
   s.matched = t.current_bet;
   Announce(t, events, seat, move.kind, announced, timed_out);
   Advance(t, events, seat);
 }
 
-void Post(Table& t, int seat, std::int64_t blind, const char* kind) {
+void Post(Table& t, int seat, std::int64_t blind, ActionKind kind) {
   SeatState& s = At(t, seat);
   std::int64_t chips = std::min(blind, s.stack);
   PutIn(s, chips);
@@ -390,7 +364,7 @@ void flow::Fold(Table& table, int seat, bool timed_out, Events& events) {
   SeatState& s = At(table, seat);
   s.folded = true;
   s.acted = true;
-  Announce(table, events, seat, "fold", 0, timed_out);
+  Announce(table, events, seat, ActionKind::kFold, 0, timed_out);
   if (was_to_act || CountLive(table) == 1) {
     Advance(table, events, seat);
   } else if (CountCanAct(table) <= 1 && NextToAct(table, table.to_act) < 0) {
@@ -454,13 +428,10 @@ Events StartHand(Table& t, const Deck& deck) {
   }
 
   Events events;
-  protocol::HandStarted started;
-  started.Hand = t.hand_number;
-  started.Button = t.button;
-  events.push_back(started);
+  events.emplace_back(HandStarted{t.hand_number, t.button});
 
-  Post(t, small, t.config.small_blind, "small_blind");
-  Post(t, big, t.config.big_blind, "big_blind");
+  Post(t, small, t.config.small_blind, ActionKind::kSmallBlind);
+  Post(t, big, t.config.big_blind, ActionKind::kBigBlind);
   t.current_bet = t.config.big_blind;
   t.min_raise = t.config.big_blind;
   int next = NextToAct(t, big);
@@ -494,10 +465,8 @@ LegalMoves Legal(const Table& t, int seat) {
   return legal;
 }
 
-Outcome Act(Table& t, int seat, std::string_view kind, std::int64_t amount) {
-  if (!HandLive(t) || seat != t.to_act || seat < 0) {
-    return Refuse("not_your_turn", "Du bist nicht am Zug");
-  }
+Outcome Act(Table& t, int seat, ActionKind kind, std::int64_t amount) {
+  if (!HandLive(t) || seat != t.to_act || seat < 0) return Refuse(RefusalCode::kNotYourTurn);
   std::variant<Move, Refusal> judged = Judge(t, At(t, seat), kind, amount);
   if (auto* refusal = std::get_if<Refusal>(&judged)) return std::move(*refusal);
   SeatState& s = At(t, seat);
@@ -514,7 +483,7 @@ Events TimeOut(Table& t) {
   int seat = t.to_act;
   SeatState& s = At(t, seat);
   if (++s.timeouts >= 2) s.away = true;
-  Move move = s.bet >= t.current_bet ? Move{"check", 0, s.bet} : Move{"fold", 0, s.bet};
+  Move move = Move{s.bet >= t.current_bet ? ActionKind::kCheck : ActionKind::kFold, 0, s.bet};
   Events events;
   Apply(t, seat, move, true, events);
   flow::CheckChips(t);

@@ -5,14 +5,22 @@
 namespace engine {
 
 Move MoveOf(const HandAction& action) {
-  const std::string& k = action.kind;
-  if (k == "fold") return Move::kFold;
-  if (k == "check") return Move::kCheck;
-  if (k == "call") return Move::kCall;
-  if (k == "bet") return Move::kBet;
-  if (k == "raise") return Move::kRaise;
-  if (k == "small_blind") return Move::kSmallBlind;
-  if (k == "big_blind") return Move::kBigBlind;
+  switch (action.kind) {
+    case ActionKind::kFold:
+      return Move::kFold;
+    case ActionKind::kCheck:
+      return Move::kCheck;
+    case ActionKind::kCall:
+      return Move::kCall;
+    case ActionKind::kBet:
+      return Move::kBet;
+    case ActionKind::kRaise:
+      return Move::kRaise;
+    case ActionKind::kSmallBlind:
+      return Move::kSmallBlind;
+    case ActionKind::kBigBlind:
+      return Move::kBigBlind;
+  }
   return Move::kOther;
 }
 

@@ -14,13 +14,6 @@ bool ValidSeat(const Table& table, int seat) {
 
 }  // namespace
 
-protocol::Error ToError(const Refusal& refusal) {
-  protocol::Error error;
-  error.Code = refusal.code;
-  error.Message = refusal.message;
-  return error;
-}
-
 std::string_view StreetWord(Street street) {
   switch (street) {
     case Street::kWaiting:
@@ -49,13 +42,11 @@ Table NewTable(const TableConfig& config, std::int64_t last_hand) {
 }
 
 std::optional<Refusal> SitDown(Table& table, int seat, std::string name, std::int64_t stack) {
-  if (!ValidSeat(table, seat)) return Refusal{"bad_seat", "Diesen Platz gibt es nicht"};
+  if (!ValidSeat(table, seat)) return Refusal{RefusalCode::kNoSuchSeat};
   SeatState& s = table.seats[static_cast<size_t>(seat)];
-  if (s.occupied || s.left) return Refusal{"seat_taken", "Dieser Platz ist besetzt"};
+  if (s.occupied || s.left) return Refusal{RefusalCode::kSeatTaken};
   if (stack < table.config.min_buy_in || stack > table.config.max_buy_in) {
-    return Refusal{"bad_buy_in", "Das Buy-in muss zwischen " +
-                                     std::to_string(table.config.min_buy_in) + " und " +
-                                     std::to_string(table.config.max_buy_in) + " liegen"};
+    return Refusal{RefusalCode::kBuyInOutOfRange, table.config.min_buy_in, table.config.max_buy_in};
   }
   s = SeatState{};
   s.occupied = true;
@@ -67,14 +58,11 @@ std::optional<Refusal> SitDown(Table& table, int seat, std::string name, std::in
 }
 
 std::optional<Refusal> AddChips(Table& table, int seat, std::int64_t chips) {
-  if (!Occupied(table, seat)) return Refusal{"bad_seat", "Auf diesem Platz sitzt niemand"};
+  if (!Occupied(table, seat)) return Refusal{RefusalCode::kSeatEmpty};
   SeatState& s = table.seats[static_cast<size_t>(seat)];
-  if (HandLive(table) && s.in_hand) {
-    return Refusal{"hand_running", "Nachkaufen geht erst nach dieser Hand"};
-  }
+  if (HandLive(table) && s.in_hand) return Refusal{RefusalCode::kHandRunning};
   if (chips <= 0 || s.stack + chips > table.config.max_buy_in) {
-    return Refusal{"bad_buy_in", "Der Stack darf höchstens " +
-                                     std::to_string(table.config.max_buy_in) + " betragen"};
+    return Refusal{RefusalCode::kStackAboveMaximum, 0, table.config.max_buy_in};
   }
   s.stack += chips;
   table.chips_in += chips;
@@ -162,6 +150,22 @@ protocol::StateView View(const Table& table, int viewer) {
     view.Seats->push_back(std::move(seat));
   }
   return view;
+}
+
+ActionKind KindOf(protocol::ActionKind kind) {
+  switch (kind) {
+    case protocol::ActionKind::kFold:
+      return ActionKind::kFold;
+    case protocol::ActionKind::kCheck:
+      return ActionKind::kCheck;
+    case protocol::ActionKind::kCall:
+      return ActionKind::kCall;
+    case protocol::ActionKind::kBet:
+      return ActionKind::kBet;
+    case protocol::ActionKind::kRaise:
+      return ActionKind::kRaise;
+  }
+  return ActionKind::kFold;
 }
 
 int ToAct(const Table& table) { return table.to_act; }

@@ -17,41 +17,25 @@
 
 #include "engine/card.h"
 #include "engine/config.h"
+#include "engine/events.h"
 #include "protocol/messages.h"
 
 namespace engine {
 
-// Events in the order they happen: HandStarted, PlayerActed, Street, Showdown, HandEnded.
-using Events = std::vector<protocol::Message>;
-
-// Why an input changed nothing. code goes to protocol::Error::Code, message (German) to the
-// player. Acting out of turn is "not_your_turn".
-struct Refusal {
-  std::string code;
-  std::string message;
-  friend bool operator==(const Refusal&, const Refusal&) = default;
-};
-
-// The refusal as the record sent to the client.
-protocol::Error ToError(const Refusal& refusal);
-
 // Either the events an input caused or its refusal.
 using Outcome = std::variant<Events, Refusal>;
-
-enum class Street : int { kWaiting, kPreflop, kFlop, kTurn, kRiver, kComplete };
 
 // The street's word in snapshots and "street" events ("waiting", "preflop", … "complete").
 std::string_view StreetWord(Street street);
 
-// One entry of a hand's history. kind is one of the five action words, or "small_blind" /
-// "big_blind" for the posted blinds. amount is what the event announced (bet: the bet, call:
-// the chips added, raise: the increase over the previous highest bet; blinds: the chips
-// posted); to is the seat's bet in this round after the action. timed_out marks an action
-// the engine took for a seat whose time ran out.
+// One entry of a hand's history: a move or a posted blind. amount is what the event announced (bet:
+// the bet, call: the chips added, raise: the increase over the previous highest bet; blinds: the
+// chips posted); to is the seat's bet in this round after the action. timed_out marks an action the
+// engine took for a seat whose time ran out.
 struct HandAction {
   Street street = Street::kPreflop;
   int seat = 0;
-  std::string kind;
+  ActionKind kind = ActionKind::kFold;
   std::int64_t amount = 0;
   std::int64_t to = 0;
   bool timed_out = false;
@@ -71,7 +55,7 @@ struct HandSeat {
 struct PotRecord {
   std::int64_t amount = 0;
   std::vector<int> eligible;
-  std::vector<protocol::Winner> winners;
+  std::vector<Winner> winners;
   friend bool operator==(const PotRecord&, const PotRecord&) = default;
 };
 
@@ -84,11 +68,11 @@ struct HandRecord {
   std::vector<HandSeat> seats;  // in seat order
   std::vector<HandAction> actions;
   std::vector<Card> board;
-  std::optional<int> returned_seat;          // whose uncalled bet went back, if any
-  std::int64_t returned = 0;                 // and how much
-  std::vector<PotRecord> pots;               // main pot first
-  std::vector<protocol::Showdown> showdown;  // in showing order; empty when won by folds
-  std::vector<protocol::Winner> winners;     // per seat, all pots together, in seat order
+  std::optional<int> returned_seat;  // whose uncalled bet went back, if any
+  std::int64_t returned = 0;         // and how much
+  std::vector<PotRecord> pots;       // main pot first
+  std::vector<Shown> showdown;       // in showing order; empty when won by folds
+  std::vector<Winner> winners;       // per seat, all pots together, in seat order
   bool complete = false;
   friend bool operator==(const HandRecord&, const HandRecord&) = default;
 };
@@ -137,9 +121,9 @@ struct Table {
 // An empty table. The first hand will be number last_hand + 1.
 Table NewTable(const TableConfig& config, std::int64_t last_hand = 0);
 
-// Sits a player down with a stack. Refused ("bad_seat", "seat_taken", "bad_buy_in") when the
-// seat does not exist, is taken (also by someone who left during the live hand) or the stack
-// is outside the buy-in range. A player who sits during a hand is dealt in from the next.
+// Sits a player down with a stack. Refused when the seat does not exist, is taken (also by
+// someone who left during the live hand) or the stack is outside the buy-in range. A player who
+// sits during a hand is dealt in from the next.
 std::optional<Refusal> SitDown(Table& table, int seat, std::string name, std::int64_t stack);
 
 // Adds chips to a seated player's stack between hands (a rebuy); refused during a hand in
@@ -164,10 +148,9 @@ bool CanStartHand(const Table& table);
 // when the blinds leave nobody to act, the rest of the hand. Nothing when !CanStartHand.
 Events StartHand(Table& table, const Deck& deck);
 
-// The move of a seat: kind is "fold", "check", "call", "bet" or "raise"; for bet and raise,
-// amount is the total this round's bet is to reach (more than the stack means all-in).
-// Returns the events, or a refusal that changed nothing.
-Outcome Act(Table& table, int seat, std::string_view kind, std::int64_t amount);
+// The move of a seat: for bet and raise, amount is the total this round's bet is to reach
+// (more than the stack means all-in). Returns the events, or a refusal that changed nothing.
+Outcome Act(Table& table, int seat, ActionKind kind, std::int64_t amount);
 
 // What a seat may do now, exactly as Act judges it. All false and 0 unless the seat is the one
 // to act in a live hand; then it may always fold.
@@ -196,6 +179,9 @@ Events TimeOut(Table& table);
 // The snapshot for one viewer (their seat, or -1 for a watcher): the viewer's own cards, and
 // others' cards only once shown.
 protocol::StateView View(const Table& table, int viewer);
+
+// A client's move as the engine's (the bots answer with the record a client sends).
+ActionKind KindOf(protocol::ActionKind kind);
 
 // The seat whose turn it is, or -1.
 int ToAct(const Table& table);

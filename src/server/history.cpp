@@ -37,22 +37,28 @@ std::string_view streetTitle(engine::Street street) {
 
 std::string describe(const engine::HandAction& a) {
   std::string what;
-  if (a.kind == "small_blind") {
-    what = "setzt Small Blind " + ChipsText(a.amount);
-  } else if (a.kind == "big_blind") {
-    what = "setzt Big Blind " + ChipsText(a.amount);
-  } else if (a.kind == "fold") {
-    what = "foldet";
-  } else if (a.kind == "check") {
-    what = "checkt";
-  } else if (a.kind == "call") {
-    what = "callt " + ChipsText(a.amount);
-  } else if (a.kind == "bet") {
-    what = "setzt " + ChipsText(a.amount);
-  } else if (a.kind == "raise") {
-    what = "erhöht um " + ChipsText(a.amount) + " auf " + ChipsText(a.to);
-  } else {
-    what = a.kind + " " + ChipsText(a.amount);
+  switch (a.kind) {
+    case engine::ActionKind::kSmallBlind:
+      what = "setzt Small Blind " + ChipsText(a.amount);
+      break;
+    case engine::ActionKind::kBigBlind:
+      what = "setzt Big Blind " + ChipsText(a.amount);
+      break;
+    case engine::ActionKind::kFold:
+      what = "foldet";
+      break;
+    case engine::ActionKind::kCheck:
+      what = "checkt";
+      break;
+    case engine::ActionKind::kCall:
+      what = "callt " + ChipsText(a.amount);
+      break;
+    case engine::ActionKind::kBet:
+      what = "setzt " + ChipsText(a.amount);
+      break;
+    case engine::ActionKind::kRaise:
+      what = "erhöht um " + ChipsText(a.amount) + " auf " + ChipsText(a.to);
+      break;
   }
   return a.timed_out ? what + " (Zeit abgelaufen)" : what;
 }
@@ -94,23 +100,22 @@ std::string FormatHand(const engine::HandRecord& hand) {
     out += "  " + ChipsText(hand.returned) + " zurück an " + seatName(hand, *hand.returned_seat) +
            " (nicht gecallt)\n";
   }
-  for (const protocol::Showdown& s : hand.showdown) {
-    std::string shown;
-    for (const std::string& c : protocol::Items(s.Cards)) shown += (shown.empty() ? "" : " ") + c;
-    out += "  " + seatName(hand, s.Seat) + " zeigt " + shown + " (" + s.Category + ")\n";
+  for (const engine::Shown& s : hand.showdown) {
+    out += "  " + seatName(hand, s.seat) + " zeigt " + cards(s.cards) + " (" +
+           std::string(engine::CategoryText(s.category)) + ")\n";
   }
   for (size_t i = 0; i < hand.pots.size(); ++i) {
     const engine::PotRecord& pot = hand.pots[i];
     out += "  " + std::string(i == 0 ? "Hauptpot" : "Nebenpot " + std::to_string(i)) + " " +
            ChipsText(pot.amount) + ":";
-    for (const protocol::Winner& w : pot.winners) {
-      out += " " + seatName(hand, w.Seat) + " " + ChipsText(w.Amount);
+    for (const engine::Winner& w : pot.winners) {
+      out += " " + seatName(hand, w.seat) + " " + ChipsText(w.amount);
     }
     out += "\n";
   }
-  for (const protocol::Winner& w : hand.winners) {
-    out += "  Gewinner: " + seatName(hand, w.Seat) + " (Platz " + std::to_string(w.Seat) + ") +" +
-           ChipsText(w.Amount) + "\n";
+  for (const engine::Winner& w : hand.winners) {
+    out += "  Gewinner: " + seatName(hand, w.seat) + " (Platz " + std::to_string(w.seat) + ") +" +
+           ChipsText(w.amount) + "\n";
   }
   return out;
 }

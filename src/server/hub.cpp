@@ -8,6 +8,7 @@
 #include "server/names.h"
 #include "server/seating.h"
 #include "server/state_line.h"
+#include "server/wire/table_wire.h"
 
 namespace server {
 
@@ -303,28 +304,28 @@ void Hub::onSit(Player& p, const protocol::Sit& m) {
                      "Guthaben reicht nicht – n für Nachschub, wenn es unter dem Mindest-Buy-in "
                      "liegt");
   }
-  if (auto refusal = seat(p, static_cast<int>(m.Seat), m.BuyIn)) {
-    return sendError(p.conn, refusal->code, refusal->message);
-  }
+  if (auto refusal = seat(p, static_cast<int>(m.Seat), m.BuyIn)) return sendTo(p.conn, *refusal);
   sendAccount(p);
   afterChange({});
 }
 
-std::optional<engine::Refusal> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
+std::optional<protocol::Error> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
   if (table_.seats[static_cast<size_t>(seatNo)].occupied) {
-    return engine::Refusal{"seat_taken", "Platz " + std::to_string(seatNo) + " ist belegt"};
+    return protocol::Error{.Code = "seat_taken",
+                           .Message = "Platz " + std::to_string(seatNo) + " ist belegt"};
   }
   auto balance = store_.BuyIn(p.account, buyIn);
   if (!balance) {
     if (balance.error().code() == base::ErrorCode::kInvalidArgument) {
-      return engine::Refusal{"insufficient_balance", "Guthaben reicht nicht"};
+      return protocol::Error{.Code = "insufficient_balance", .Message = "Guthaben reicht nicht"};
     }
     storeFailed(balance.error());
-    return engine::Refusal{"unavailable", "Hinsetzen gerade nicht möglich: " + storeDownText()};
+    return protocol::Error{.Code = "unavailable",
+                           .Message = "Hinsetzen gerade nicht möglich: " + storeDownText()};
   }
   if (auto refusal = engine::SitDown(table_, seatNo, p.name, buyIn)) {
     if (auto undo = store_.StandUp(p.account, buyIn); !undo) storeFailed(undo.error());
-    return refusal;
+    return ToError(*refusal);
   }
   p.balance = *balance;
   owners_[static_cast<size_t>(seatNo)] = p.account;
@@ -391,10 +392,10 @@ void Hub::onAction(ConnId id, Conn& conn, Player& p, const protocol::Envelope& e
   if (engine::ToAct(table_) != seatNo) {
     return sendError(id, "not_your_turn", "Du bist nicht am Zug");
   }
-  engine::Outcome outcome = engine::Act(table_, seatNo, m.Kind, m.Amount);
-  if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
-    return sendError(id, refusal->code, refusal->message);
-  }
+  const std::optional<engine::ActionKind> kind = ParseMove(m.Kind);
+  if (!kind) return sendTo(id, UnknownAction(m.Kind));
+  engine::Outcome outcome = engine::Act(table_, seatNo, *kind, m.Amount);
+  if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) return sendTo(id, ToError(*refusal));
   afterChange(std::get<engine::Events>(outcome));
 }
 
@@ -429,10 +430,10 @@ bool Hub::settleHand() {
   settled_ = rec.hand;
   afterHand_ = true;
   std::string line = "Hand #" + std::to_string(rec.hand) + " beendet:";
-  for (const protocol::Winner& w : rec.winners) {
-    const size_t s = static_cast<size_t>(w.Seat);
+  for (const engine::Winner& w : rec.winners) {
+    const size_t s = static_cast<size_t>(w.seat);
     line += " " + (s < table_.seats.size() ? table_.seats[s].name : "?") + " gewinnt " +
-            ChipsText(w.Amount) + ";";
+            ChipsText(w.amount) + ";";
   }
   if (!line.empty() && line.back() == ';') line.pop_back();
   host_.Log(line);
@@ -631,12 +632,16 @@ void Hub::OnTableTimer() {
       const protocol::Action a =
           engine::BotDecide(p->botSettings, info_, engine::View(table_, seatNo),
                             engine::HandActions(table_), engine::Legal(table_, seatNo), botRng_);
-      engine::Outcome outcome = engine::Act(table_, seatNo, a.Kind, a.Amount);
+      const std::optional<engine::ActionKind> kind = ParseMove(a.Kind);
+      engine::Outcome outcome =
+          kind ? engine::Act(table_, seatNo, *kind, a.Amount)
+               : engine::Outcome(engine::Refusal{engine::RefusalCode::kUnknownAction});
       if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
-        host_.Log("Bot " + p->name + ": Zug abgelehnt (" + refusal->message + ")");
+        host_.Log("Bot " + p->name + ": Zug abgelehnt (" + ToError(*refusal).Message + ")");
         // The bot's mistake costs it the move it wanted, not the hand: it checks or calls.
         const bool check = engine::Legal(table_, seatNo).check;
-        outcome = engine::Act(table_, seatNo, check ? "check" : "call", 0);
+        outcome = engine::Act(table_, seatNo,
+                              check ? engine::ActionKind::kCheck : engine::ActionKind::kCall, 0);
       }
       auto* events = std::get_if<engine::Events>(&outcome);
       afterChange(events != nullptr ? *events : engine::TimeOut(table_));
@@ -700,7 +705,9 @@ void Hub::sendState(ConnId id, Conn& conn) {
 void Hub::broadcast(const engine::Events& events) {
   const int64_t hand = engine::HandNumber(table_);
   std::vector<std::string> eventLines;
-  for (const protocol::Message& e : events) eventLines.push_back(protocol::EncodeLine(0, hand, e));
+  for (const engine::Event& e : events) {
+    eventLines.push_back(protocol::EncodeLine(0, hand, ToMessage(e)));
+  }
   // One snapshot per seat (and one for watchers), encoded once and stamped per connection.
   std::vector<std::optional<std::string>> records(owners_.size() + 1);
   for (auto& [id, conn] : conns_) {

@@ -156,7 +156,7 @@ class Hub {
 
   // Seats a player with a buy-in already checked against the bounds; the
   // refusal text or nothing.
-  std::optional<engine::Refusal> seat(Player& p, int seat, int64_t buyIn);
+  std::optional<protocol::Error> seat(Player& p, int seat, int64_t buyIn);
   // Stands a seated player up, chips back to the account.
   void unseat(Player& p, engine::Events* events);
   void seatBots();

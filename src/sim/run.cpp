@@ -8,6 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "server/wire/table_wire.h"
+
 namespace sim {
 namespace {
 
@@ -35,13 +37,14 @@ void Count(std::span<const engine::HandAction> actions, std::vector<Habits>& hab
   for (const engine::HandAction& a : actions) {
     auto seat = static_cast<size_t>(a.seat);
     if (seat >= habits.size() || a.timed_out) continue;
-    bool aggressive = a.kind == "bet" || a.kind == "raise";
+    bool aggressive = a.kind == engine::ActionKind::kBet || a.kind == engine::ActionKind::kRaise;
+    bool call = a.kind == engine::ActionKind::kCall;
     if (a.street == engine::Street::kPreflop) {
-      voluntary[seat] = voluntary[seat] || aggressive || a.kind == "call";
+      voluntary[seat] = voluntary[seat] || aggressive || call;
       raised[seat] = raised[seat] || aggressive;
     } else {
       habits[seat].aggressive += aggressive;
-      habits[seat].calls += a.kind == "call";
+      habits[seat].calls += call;
     }
   }
   for (const engine::HandSeat& s : table.record.seats) {
@@ -53,13 +56,17 @@ void Count(std::span<const engine::HandAction> actions, std::vector<Habits>& hab
   }
 }
 
+std::string Said(const engine::Refusal& refusal) {
+  protocol::Error error = server::ToError(refusal);
+  return error.Code + ": " + error.Message;
+}
+
 // The table as the refused seat saw it, for the fault report.
 std::string Describe(const engine::Table& table, int seat, const protocol::Action& move,
                      const engine::Refusal& refusal) {
   std::string text = "Hand " + std::to_string(table.hand_number) + ", Platz " +
                      std::to_string(seat) + ": Zug " + move.Kind + " " +
-                     std::to_string(move.Amount) + " abgelehnt (" + refusal.code + ": " +
-                     refusal.message + ")\n";
+                     std::to_string(move.Amount) + " abgelehnt (" + Said(refusal) + ")\n";
   text += "Straße " + std::string(engine::StreetWord(table.street)) + ", Board";
   for (engine::Card c : table.board) text += " " + engine::CardText(c);
   text += ", Pot " + std::to_string(table.pot) + ", Einsatz " + std::to_string(table.current_bet) +
@@ -76,7 +83,7 @@ std::string Describe(const engine::Table& table, int seat, const protocol::Actio
   text += "Aktionen:";
   for (const engine::HandAction& a : engine::HandActions(table)) {
     text += " " + std::string(engine::StreetWord(a.street)) + ":" + std::to_string(a.seat) + ":" +
-            a.kind + ":" + std::to_string(a.to);
+            std::string(server::ActionWord(a.kind)) + ":" + std::to_string(a.to);
   }
   return text;
 }
@@ -155,7 +162,10 @@ base::Result<Report> Simulate(const Options& options) {
       protocol::Action action =
           engine::BotDecide(settings[i], info, engine::View(table, seat),
                             engine::HandActions(table), engine::Legal(table, seat), bot_rngs[i]);
-      engine::Outcome outcome = engine::Act(table, seat, action.Kind, action.Amount);
+      std::optional<protocol::ActionKind> kind = protocol::ParseActionKind(action.Kind);
+      engine::Outcome outcome =
+          kind ? engine::Act(table, seat, engine::KindOf(*kind), action.Amount)
+               : engine::Outcome(engine::Refusal{engine::RefusalCode::kUnknownAction});
       if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
         return Broken(Describe(table, seat, action, *refusal));
       }

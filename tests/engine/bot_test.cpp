@@ -55,10 +55,10 @@ TEST(Bot, EveryMoveIsAcceptedAsSent) {
         } else {
           EXPECT_EQ(action.Amount, 0);
         }
-        Outcome outcome = Act(table, seat, action.Kind, action.Amount);
+        Outcome outcome = Act(table, seat, testing::KindNamed(action.Kind), action.Amount);
         ASSERT_TRUE(std::holds_alternative<Events>(outcome))
             << BotStyleWord(settings.style) << " " << action.Kind << " " << action.Amount << ": "
-            << std::get<Refusal>(outcome).message;
+            << static_cast<int>(std::get<Refusal>(outcome).code);
       }
       ASSERT_TRUE(ChipsConserved(table));
     }
@@ -161,7 +161,7 @@ Table Scripted(const std::vector<std::string>& holes, std::string_view board,
   for (const std::string& move : moves) {
     size_t space = move.find(' ');
     std::int64_t amount = space == std::string::npos ? 0 : std::stoll(move.substr(space + 1));
-    Outcome outcome = Act(table, ToAct(table), move.substr(0, space), amount);
+    Outcome outcome = Act(table, ToAct(table), testing::KindNamed(move.substr(0, space)), amount);
     EXPECT_TRUE(std::holds_alternative<Events>(outcome)) << move;
   }
   return table;

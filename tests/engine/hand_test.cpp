@@ -155,13 +155,13 @@ void RunStep(Table& table, const Deck& deck, const std::string& step, Events& lo
       rest.clear();
       in >> rest;
     }
-    Outcome outcome = Act(table, seat, kind, amount);
+    Outcome outcome = Act(table, seat, testing::KindNamed(kind), amount);
     if (!rest.empty()) {
       ASSERT_TRUE(std::holds_alternative<Refusal>(outcome));
-      EXPECT_EQ(std::get<Refusal>(outcome).code, rest.substr(1));
+      EXPECT_EQ(std::get<Refusal>(outcome).code, testing::CodeNamed(rest.substr(1)));
     } else {
       ASSERT_TRUE(std::holds_alternative<Events>(outcome))
-          << std::get<Refusal>(outcome).code << ": " << std::get<Refusal>(outcome).message;
+          << static_cast<int>(std::get<Refusal>(outcome).code);
       const Events& events = std::get<Events>(outcome);
       log.insert(log.end(), events.begin(), events.end());
     }

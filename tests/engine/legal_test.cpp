@@ -87,30 +87,36 @@ const LegalCase kCases[] = {
 
 void Play(Table& table, const std::vector<std::string>& steps) {
   for (const std::string& step : steps) {
-    std::istringstream in(step);
-    int seat = 0;
-    std::string kind;
-    std::int64_t amount = 0;
-    in >> seat >> kind >> amount;
-    ASSERT_TRUE(std::holds_alternative<Events>(Act(table, seat, kind, amount))) << step;
+    ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, step))) << step;
   }
 }
 
 // Whether the record allows a move.
-bool Allows(const LegalMoves& legal, std::string_view kind, std::int64_t amount) {
+bool Allows(const LegalMoves& legal, ActionKind kind, std::int64_t amount) {
   if (!legal.to_act || amount < 0) return false;
-  if (kind == "fold") return true;
-  if (kind == "check") return legal.check;
-  if (kind == "call") return legal.call;
-  bool open = kind == "bet" ? legal.bet : legal.raise;
-  return open && std::min(amount, legal.max_to) >= legal.min_to;
+  switch (kind) {
+    case ActionKind::kFold:
+      return true;
+    case ActionKind::kCheck:
+      return legal.check;
+    case ActionKind::kCall:
+      return legal.call;
+    case ActionKind::kBet:
+    case ActionKind::kRaise: {
+      bool open = kind == ActionKind::kBet ? legal.bet : legal.raise;
+      return open && std::min(amount, legal.max_to) >= legal.min_to;
+    }
+    default:
+      return false;  // blinds are no moves
+  }
 }
 
 // A raise all-in for no more than the bet, which Act takes as a call.
-bool AllInForLess(const Table& table, int seat, std::string_view kind, std::int64_t amount) {
+bool AllInForLess(const Table& table, int seat, ActionKind kind, std::int64_t amount) {
   const SeatState& s = table.seats[static_cast<size_t>(seat)];
   std::int64_t all = s.bet + s.stack;
-  return kind == "raise" && table.current_bet > 0 && all <= table.current_bet && amount >= all;
+  return kind == ActionKind::kRaise && table.current_bet > 0 && all <= table.current_bet &&
+         amount >= all;
 }
 
 TEST(Legal, AgreesWithWhatActAccepts) {
@@ -126,9 +132,10 @@ TEST(Legal, AgreesWithWhatActAccepts) {
     for (std::int64_t edge : {legal.min_to, legal.max_to}) {
       for (std::int64_t d : {-1, 0, 1, 1000}) amounts.push_back(edge + d);
     }
-    for (const char* kind : {"fold", "check", "call", "bet", "raise"}) {
+    for (int k = 0; k <= static_cast<int>(ActionKind::kBigBlind); ++k) {
+      auto kind = static_cast<ActionKind>(k);
       for (std::int64_t amount : amounts) {
-        SCOPED_TRACE(std::string(kind) + " " + std::to_string(amount));
+        SCOPED_TRACE(std::string(testing::KindName(kind)) + " " + std::to_string(amount));
         Table copy = table;
         bool allowed = Allows(legal, kind, amount);
         bool as_call = legal.call && AllInForLess(table, c.seat, kind, amount);

@@ -1,8 +1,6 @@
 // Every illegal move is refused with its own code and a German text, and changes nothing.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "engine/table.h"
 #include "table_support.h"
 
@@ -14,104 +12,62 @@ struct RefusalCase {
   std::vector<std::int64_t> stacks;
   std::vector<std::string> setup;  // accepted moves "<seat> <kind> [amount]" first
   int seat;
-  const char* kind;
+  ActionKind kind;
   std::int64_t amount;
-  const char* code;
-  const char* message;
+  Refusal refusal;
 };
 
 const std::vector<std::string> kToFlop = {"0 call", "1 call", "2 check"};
+const std::vector<std::int64_t> kDeep = {1000, 1000, 1000};
 
 const RefusalCase kRefusals[] = {
-    {"acting out of turn",
-     {1000, 1000, 1000},
-     {},
-     1,
-     "call",
-     0,
-     "not_your_turn",
-     "Du bist nicht am Zug"},
-    {"a bet while a bet stands",
-     {1000, 1000, 1000},
-     {},
-     0,
-     "bet",
-     60,
-     "bet_facing_bet",
-     "Es steht schon ein Einsatz – erhöhe stattdessen"},
+    {"acting out of turn", kDeep, {}, 1, ActionKind::kCall, 0, {RefusalCode::kNotYourTurn}},
+    {"a bet while a bet stands", kDeep, {}, 0, ActionKind::kBet, 60, {RefusalCode::kBetFacingBet}},
     {"a raise while none stands",
-     {1000, 1000, 1000},
+     kDeep,
      kToFlop,
      1,
-     "raise",
+     ActionKind::kRaise,
      40,
-     "nothing_to_raise",
-     "Es gibt noch keinen Einsatz – setze stattdessen"},
-    {"a check facing a bet",
-     {1000, 1000, 1000},
-     {},
-     0,
-     "check",
-     0,
-     "cannot_check",
-     "Checken geht nicht – es stehen 20 zum Callen"},
+     {RefusalCode::kNothingToRaise}},
+    {"a check facing a bet", kDeep, {}, 0, ActionKind::kCheck, 0, {RefusalCode::kCannotCheck, 20}},
     {"a call with nothing to call",
-     {1000, 1000, 1000},
+     kDeep,
      kToFlop,
      1,
-     "call",
+     ActionKind::kCall,
      0,
-     "nothing_to_call",
-     "Nichts zu callen – checke stattdessen"},
+     {RefusalCode::kNothingToCall}},
     {"a raise below the minimum that is not all-in",
-     {1000, 1000, 1000},
+     kDeep,
      {},
      0,
-     "raise",
+     ActionKind::kRaise,
      39,
-     "raise_too_small",
-     "Der Mindest-Raise beträgt 40"},
+     {RefusalCode::kRaiseTooSmall, 40}},
     {"a raise to no more than the bet that is not all-in",
-     {1000, 1000, 1000},
+     kDeep,
      {},
      0,
-     "raise",
+     ActionKind::kRaise,
      20,
-     "raise_too_small",
-     "Der Mindest-Raise beträgt 40"},
+     {RefusalCode::kRaiseTooSmall, 40}},
     {"a bet below the big blind that is not all-in",
-     {1000, 1000, 1000},
+     kDeep,
      kToFlop,
      1,
-     "bet",
+     ActionKind::kBet,
      10,
-     "bet_too_small",
-     "Der Mindesteinsatz beträgt 20"},
+     {RefusalCode::kBetTooSmall, 20}},
     {"a raise by a player whose betting was not reopened",
      {1000, 130, 1000},
      {"0 raise 100", "1 raise 130", "2 call"},
      0,
-     "raise",
+     ActionKind::kRaise,
      300,
-     "raise_not_reopened",
-     "Erhöhen geht nicht mehr – nur Callen oder Folden (es kam keine volle Erhöhung nach "
-     "deiner Aktion)"},
-    {"an amount below zero",
-     {1000, 1000, 1000},
-     {},
-     0,
-     "raise",
-     -5,
-     "bad_amount",
-     "Der Betrag darf nicht negativ sein"},
-    {"an unknown kind",
-     {1000, 1000, 1000},
-     {},
-     0,
-     "allin",
-     0,
-     "unknown_action",
-     "Unbekannte Aktion „allin“"},
+     {RefusalCode::kRaiseNotReopened}},
+    {"an amount below zero", kDeep, {}, 0, ActionKind::kRaise, -5, {RefusalCode::kBadAmount}},
+    {"a blind as a move", kDeep, {}, 0, ActionKind::kBigBlind, 0, {RefusalCode::kUnknownAction}},
 };
 
 TEST(Refusal, EveryIllegalMoveHasItsCodeAndChangesNothing) {
@@ -120,12 +76,7 @@ TEST(Refusal, EveryIllegalMoveHasItsCodeAndChangesNothing) {
     Table table = testing::TableWith(c.stacks);
     StartHand(table, OrderedDeck());
     for (const std::string& step : c.setup) {
-      std::istringstream in(step);
-      int seat = 0;
-      std::string kind;
-      std::int64_t amount = 0;
-      in >> seat >> kind >> amount;
-      ASSERT_TRUE(std::holds_alternative<Events>(Act(table, seat, kind, amount))) << step;
+      ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, step))) << step;
     }
     std::vector<protocol::StateView> before;
     for (int viewer = -1; viewer < static_cast<int>(c.stacks.size()); ++viewer) {
@@ -135,7 +86,7 @@ TEST(Refusal, EveryIllegalMoveHasItsCodeAndChangesNothing) {
 
     Outcome outcome = Act(table, c.seat, c.kind, c.amount);
     ASSERT_TRUE(std::holds_alternative<Refusal>(outcome));
-    EXPECT_EQ(std::get<Refusal>(outcome), (Refusal{c.code, c.message}));
+    EXPECT_EQ(std::get<Refusal>(outcome), c.refusal);
 
     for (int viewer = -1; viewer < static_cast<int>(c.stacks.size()); ++viewer) {
       EXPECT_EQ(View(table, viewer), before[static_cast<size_t>(viewer + 1)]);
@@ -147,9 +98,9 @@ TEST(Refusal, EveryIllegalMoveHasItsCodeAndChangesNothing) {
 
 TEST(Refusal, NoMoveOutsideAHand) {
   Table table = testing::TableWith({1000, 1000});
-  Outcome outcome = Act(table, 0, "check", 0);
+  Outcome outcome = Act(table, 0, ActionKind::kCheck, 0);
   ASSERT_TRUE(std::holds_alternative<Refusal>(outcome));
-  EXPECT_EQ(std::get<Refusal>(outcome).code, "not_your_turn");
+  EXPECT_EQ(std::get<Refusal>(outcome).code, RefusalCode::kNotYourTurn);
   EXPECT_TRUE(TimeOut(table).empty());
 }
 
@@ -157,11 +108,12 @@ TEST(Seating, RefusesMissingOrTakenSeatsAndBuyInsOutsideTheRange) {
   Table table = testing::TableWith({1000, 1000, 0, 0});
   table.config.min_buy_in = 100;
   table.config.max_buy_in = 2000;
-  EXPECT_EQ(SitDown(table, 4, "X", 500)->code, "bad_seat");
-  EXPECT_EQ(SitDown(table, -1, "X", 500)->code, "bad_seat");
-  EXPECT_EQ(SitDown(table, 0, "X", 500)->code, "seat_taken");
-  EXPECT_EQ(SitDown(table, 2, "X", 99)->code, "bad_buy_in");
-  EXPECT_EQ(SitDown(table, 2, "X", 2001)->code, "bad_buy_in");
+  EXPECT_EQ(SitDown(table, 4, "X", 500), Refusal{RefusalCode::kNoSuchSeat});
+  EXPECT_EQ(SitDown(table, -1, "X", 500), Refusal{RefusalCode::kNoSuchSeat});
+  EXPECT_EQ(SitDown(table, 0, "X", 500), Refusal{RefusalCode::kSeatTaken});
+  const Refusal range{RefusalCode::kBuyInOutOfRange, 100, 2000};
+  EXPECT_EQ(SitDown(table, 2, "X", 99), range);
+  EXPECT_EQ(SitDown(table, 2, "X", 2001), range);
   // A seat left during a hand stays taken until the hand ends; its player is not dealt in
   // and a newcomer is dealt in from the next hand.
   EXPECT_FALSE(SitDown(table, 2, "X", 500));
@@ -169,7 +121,7 @@ TEST(Seating, RefusesMissingOrTakenSeatsAndBuyInsOutsideTheRange) {
   Events events;
   std::int64_t stack = table.seats[2].stack;
   EXPECT_EQ(StandUp(table, 2, &events), stack);
-  EXPECT_EQ(SitDown(table, 2, "Y", 500)->code, "seat_taken");
+  EXPECT_EQ(SitDown(table, 2, "Y", 500), Refusal{RefusalCode::kSeatTaken});
   EXPECT_FALSE(SitDown(table, 3, "Z", 500));
   EXPECT_FALSE(View(table, 3).Seats->at(3).InHand);
   EXPECT_TRUE(ChipsConserved(table));
@@ -194,16 +146,16 @@ TEST(View, OwnCardsOnlyToTheirOwnerOthersOnlyAfterShowing) {
   EXPECT_EQ(mine.MinRaise, 20);
   EXPECT_EQ(mine.ToAct, 0);
 
-  ASSERT_TRUE(std::holds_alternative<Events>(Act(table, 0, "fold", 0)));
-  ASSERT_TRUE(std::holds_alternative<Events>(Act(table, 1, "call", 0)));
-  ASSERT_TRUE(std::holds_alternative<Events>(Act(table, 2, "check", 0)));
+  ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, "0 fold")));
+  ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, "1 call")));
+  ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, "2 check")));
   protocol::StateView flop = View(table, 0);
   EXPECT_EQ(flop.Street, "flop");
   EXPECT_EQ(flop.Pot, 40);
   EXPECT_TRUE(flop.Seats->at(0).InHand);
   EXPECT_TRUE(flop.Seats->at(0).Folded);
   for (int i = 0; i < 6; ++i) {
-    ASSERT_TRUE(std::holds_alternative<Events>(Act(table, ToAct(table), "check", 0)));
+    ASSERT_TRUE(std::holds_alternative<Events>(Act(table, ToAct(table), ActionKind::kCheck, 0)));
   }
   protocol::StateView done = View(table, 0);
   EXPECT_EQ(done.Street, "complete");

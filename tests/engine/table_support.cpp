@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <utility>
 #include <variant>
 
 namespace engine::testing {
@@ -14,13 +16,56 @@ std::vector<Card> Parse(std::string_view text) {
   return cards ? *cards : std::vector<Card>{};
 }
 
-std::string Joined(const protocol::List<std::string>& cards) {
+std::string Joined(std::span<const Card> cards) {
   std::string out;
-  for (const std::string& card : protocol::Items(cards)) out += (out.empty() ? "" : " ") + card;
+  for (Card card : cards) out += (out.empty() ? "" : " ") + CardText(card);
   return out;
 }
 
+constexpr std::string_view kKindNames[] = {"fold",  "check",       "call",     "bet",
+                                           "raise", "small_blind", "big_blind"};
+
+constexpr std::pair<RefusalCode, std::string_view> kCodeNames[] = {
+    {RefusalCode::kNotYourTurn, "not_your_turn"},
+    {RefusalCode::kUnknownAction, "unknown_action"},
+    {RefusalCode::kBadAmount, "bad_amount"},
+    {RefusalCode::kCannotCheck, "cannot_check"},
+    {RefusalCode::kNothingToCall, "nothing_to_call"},
+    {RefusalCode::kBetFacingBet, "bet_facing_bet"},
+    {RefusalCode::kNothingToRaise, "nothing_to_raise"},
+    {RefusalCode::kBetTooSmall, "bet_too_small"},
+    {RefusalCode::kRaiseTooSmall, "raise_too_small"},
+    {RefusalCode::kRaiseNotReopened, "raise_not_reopened"},
+};
+
 }  // namespace
+
+ActionKind KindNamed(std::string_view word) {
+  for (size_t i = 0; i < std::size(kKindNames); ++i) {
+    if (kKindNames[i] == word) return static_cast<ActionKind>(i);
+  }
+  ADD_FAILURE() << "no move " << word;
+  return ActionKind::kFold;
+}
+
+std::string_view KindName(ActionKind kind) { return kKindNames[static_cast<size_t>(kind)]; }
+
+RefusalCode CodeNamed(std::string_view word) {
+  for (const auto& [code, name] : kCodeNames) {
+    if (name == word) return code;
+  }
+  ADD_FAILURE() << "no refusal " << word;
+  return RefusalCode::kNotYourTurn;
+}
+
+Outcome Play(Table& table, std::string_view step) {
+  std::istringstream in{std::string(step)};
+  int seat = 0;
+  std::string kind;
+  std::int64_t amount = 0;
+  in >> seat >> kind >> amount;
+  return Act(table, seat, KindNamed(kind), amount);
+}
 
 Deck DeckFor(const std::vector<std::string>& holes, std::string_view board) {
   std::vector<Card> order;
@@ -39,24 +84,22 @@ Deck DeckFor(const std::vector<std::string>& holes, std::string_view board) {
 
 std::string Describe(const Events& events) {
   std::string out;
-  for (const protocol::Message& message : events) {
+  for (const Event& event : events) {
     std::string line;
-    if (auto* m = std::get_if<protocol::HandStarted>(&message)) {
-      line = "#" + std::to_string(m->Hand) + " btn" + std::to_string(m->Button);
-    } else if (auto* m = std::get_if<protocol::PlayerActed>(&message)) {
-      line = std::to_string(m->Seat) + " " + m->Kind;
-      if (m->Amount != 0) line += " " + std::to_string(m->Amount);
-    } else if (auto* m = std::get_if<protocol::Street>(&message)) {
-      line = m->Street + " " + Joined(m->Board);
-    } else if (auto* m = std::get_if<protocol::Showdown>(&message)) {
-      line = "show " + std::to_string(m->Seat) + " " + m->Category;
-    } else if (auto* m = std::get_if<protocol::HandEnded>(&message)) {
+    if (auto* m = std::get_if<HandStarted>(&event)) {
+      line = "#" + std::to_string(m->hand) + " btn" + std::to_string(m->button);
+    } else if (auto* m = std::get_if<PlayerActed>(&event)) {
+      line = std::to_string(m->seat) + " " + std::string(KindName(m->kind));
+      if (m->amount != 0) line += " " + std::to_string(m->amount);
+    } else if (auto* m = std::get_if<StreetDealt>(&event)) {
+      line = std::string(StreetWord(m->street)) + " " + Joined(m->board);
+    } else if (auto* m = std::get_if<Shown>(&event)) {
+      line = "show " + std::to_string(m->seat) + " " + std::string(CategoryText(m->category));
+    } else if (auto* m = std::get_if<HandEnded>(&event)) {
       line = "won";
-      for (const protocol::Winner& w : protocol::Items(m->Winners)) {
-        line += " " + std::to_string(w.Seat) + ":" + std::to_string(w.Amount);
+      for (const Winner& w : m->winners) {
+        line += " " + std::to_string(w.seat) + ":" + std::to_string(w.amount);
       }
-    } else {
-      line = "?" + std::string(protocol::Type(message));
     }
     out += (out.empty() ? "" : ", ") + line;
   }

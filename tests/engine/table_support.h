@@ -14,6 +14,15 @@ namespace engine::testing {
 // first) and then this board; the other cards follow in card order.
 Deck DeckFor(const std::vector<std::string>& holes, std::string_view board);
 
+// The moves and refusal codes by the words the tables of cases use; an unknown word fails the
+// test.
+ActionKind KindNamed(std::string_view word);
+std::string_view KindName(ActionKind kind);
+RefusalCode CodeNamed(std::string_view word);
+
+// Plays "<seat> <kind> [amount]".
+Outcome Play(Table& table, std::string_view step);
+
 // Events as one line: "#1 btn0, 1 raise 40, flop Ah Kd 2c, show 1 Ein Paar, won 1:80".
 std::string Describe(const Events& events);
 
