@@ -15,11 +15,20 @@ add_library(poker_version INTERFACE)
 add_dependencies(poker_version poker_version_header)
 target_include_directories(poker_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
 
-# poker_library(<name> <dir>): a library of every .cpp file in <dir> (an
-# interface library while the folder holds none).
+# Files for one operating system carry its name: foo_posix.cpp (and the
+# posix_*.cpp helpers) or foo_windows.cpp. Each build takes its own.
+if(WIN32)
+  set(POKER_OTHER_PLATFORM_FILES "(_posix\\.cpp|/posix_[^/]*\\.cpp)$")
+else()
+  set(POKER_OTHER_PLATFORM_FILES "_windows\\.cpp$")
+endif()
+
+# poker_library(<name> <dir>): a library of every .cpp file in <dir> that is
+# meant for this platform (an interface library while the folder holds none).
 function(poker_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(REMOVE_ITEM sources ${dir}/main.cpp)
+  list(FILTER sources EXCLUDE REGEX "${POKER_OTHER_PLATFORM_FILES}")
   if(sources OR ARGN)
     add_library(${name} ${sources} ${ARGN})
     set(${name}_KIND PUBLIC PARENT_SCOPE)

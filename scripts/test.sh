@@ -5,7 +5,8 @@
 #      hand evaluated, only here: too slow under the sanitizers);
 #   2. the unit and connection tests under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the connection tests under ThreadSanitizer;
-#   4. a bounded run of every libFuzzer target (clang).
+#   4. a bounded run of every libFuzzer target (clang);
+#   5. the Windows client, cross-built and run under wine (scripts/test-windows.sh).
 # The sanitizer builds compile only the tests they run, each test program's files as one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,5 +57,8 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/ts
 
 step "fuzzing"
 scripts/fuzz.sh
+
+step "the Windows client under wine"
+scripts/test-windows.sh
 
 step "all tests passed"

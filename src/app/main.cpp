@@ -1,20 +1,16 @@
 // The poker client's entry point: the launcher runs, then the process ends at
 // once, without exit-time handlers, since a connection's reader or a dial may
 // still be blocked on a background thread.
-#include <unistd.h>
-
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/initial_model.h"
 #include "app/launch.h"
+#include "app/process.h"
 #include "app/relaunch.h"
 #include "client/conn.h"
 #include "term/program.h"
-
-extern char** environ;
 
 namespace {
 
@@ -25,10 +21,8 @@ base::Status RunUi(const app::Startup& startup) { return term::Run(app::InitialM
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  const std::vector<std::string> args = app::process::Arguments(argc, argv);
+  const std::vector<std::string> env = app::process::Environment();
 
   app::LaunchHooks hooks;
   hooks.relaunch = app::LaunchFullscreen;
@@ -38,6 +32,5 @@ int main(int argc, char** argv) {
 
   std::cout.flush();
   std::cerr.flush();
-  std::fflush(nullptr);
-  _exit(status);
+  app::process::Exit(status);
 }

@@ -6,14 +6,28 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace app::process {
 
-// Windows Terminal's launcher exists only on Windows.
-inline constexpr bool kHasFullscreenLauncher = false;
+// How this system names and finds programs.
+struct Conventions {
+  bool hasFullscreenLauncher = false;  // Windows Terminal's launcher exists only on Windows
+  char pathListSeparator = ':';        // between the directories of the search path
+  bool envNamesIgnoreCase = false;     // "Path" is "PATH" (Windows)
+  std::vector<std::string> executableSuffixes = {""};  // tried in turn after a program's name
+};
 
-// Separates the directories of the executable search path.
-inline constexpr char kPathListSeparator = ':';
+Conventions SystemConventions();
+
+// The arguments after the program name, and the environment ("NAME=value"
+// entries in their order), both as UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv);
+std::vector<std::string> Environment();
+
+// Ends the process at once with status, without exit-time handlers, after
+// flushing the standard streams.
+[[noreturn]] void Exit(int status);
 
 // The full path of the running program's executable.
 std::optional<std::string> OwnExecutable();

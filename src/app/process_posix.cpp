@@ -1,14 +1,16 @@
-#if !defined(_WIN32)
-
+// Process facilities on POSIX systems: /proc, stat, posix_spawn.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "app/process.h"
+
+extern char** environ;
 
 namespace app::process {
 
@@ -24,6 +26,25 @@ std::vector<char*> CStrings(std::span<const std::string> items) {
 }
 
 }  // namespace
+
+Conventions SystemConventions() { return Conventions{}; }
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  return env;
+}
+
+void Exit(int status) {
+  std::fflush(nullptr);
+  _exit(status);
+}
 
 std::optional<std::string> OwnExecutable() {
   std::string buf(256, '\0');
@@ -98,5 +119,3 @@ bool StartDetached(const std::string& program, std::span<const std::string> argv
 }
 
 }  // namespace app::process
-
-#endif  // !_WIN32

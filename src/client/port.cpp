@@ -1,10 +1,10 @@
 #include "client/port.h"
 
-#include <netdb.h>
-
 #include <array>
 #include <optional>
 #include <string>
+
+#include "client/socket_ops.h"
 
 namespace client {
 
@@ -61,13 +61,7 @@ std::optional<uint16_t> ServicePort(std::string_view name) {
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  servent entry{};
-  servent* found = nullptr;
-  std::array<char, 4096> buf{};
-  if (::getservbyname_r(lower.c_str(), "tcp", &entry, buf.data(), buf.size(), &found) == 0 &&
-      found != nullptr) {
-    return ntohs(static_cast<uint16_t>(found->s_port));
-  }
+  if (const std::optional<uint16_t> listed = SystemServicePort(lower)) return listed;
   for (const Service& s : kWellKnown) {
     if (s.name == lower) return s.port;
   }

@@ -1,16 +1,16 @@
 // The client side of the TLS handshake: context, server name checks, and the
 // handshake itself on a non-blocking socket, bounded by a deadline.
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
 
+#include "client/socket_ops.h"
 #include "client/tls.h"
+#include "client/trust_store.h"
 
 namespace client {
 
@@ -23,9 +23,10 @@ base::Error tlsError(std::string_view text) {
 }
 
 bool isIpLiteral(const std::string& host) {
-  in6_addr buf;
-  return inet_pton(AF_INET, host.c_str(), &buf) == 1 ||
-         inet_pton(AF_INET6, host.c_str(), &buf) == 1;
+  ASN1_OCTET_STRING* ip = a2i_IPADDRESS(host.c_str());
+  if (ip == nullptr) return false;
+  ASN1_OCTET_STRING_free(ip);
+  return true;
 }
 
 int msUntil(Deadline until) {
@@ -93,6 +94,7 @@ base::Result<SslCtxPtr> NewTlsContext(const TlsSettings& settings) {
     if (SSL_CTX_set_default_verify_paths(ctx.get()) != 1) {
       return tlsError("cannot load the trusted certificates: " + TakeSslErrors());
     }
+    if (auto added = AddSystemTrust(ctx.get()); !added) return added.error();
   } else {
     SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_NONE, nullptr);
   }
@@ -115,18 +117,13 @@ base::Result<std::unique_ptr<Stream>> TlsHandshake(SSL_CTX* ctx, UniqueFd fd,
     if (rc == 1) break;
     const int code = SSL_get_error(ssl.get(), rc);
     const int sys = errno;
-    short events = 0;
-    if (code == SSL_ERROR_WANT_READ) events = POLLIN;
-    if (code == SSL_ERROR_WANT_WRITE) events = POLLOUT;
-    if (events == 0) return handshakeError(ssl.get(), code, sys);
-    for (;;) {
-      pollfd p{fd.get(), events, 0};
-      const int n = ::poll(&p, 1, msUntil(deadline));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return tlsError("poll: " + std::generic_category().message(errno));
-      if (n == 0) return base::Error(base::ErrorCode::kTimeout, "tls: handshake timed out");
-      break;
+    if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE) {
+      return handshakeError(ssl.get(), code, sys);
     }
+    const base::Result<bool> ready =
+        WaitSocket(fd.get(), code == SSL_ERROR_WANT_WRITE, msUntil(deadline));
+    if (!ready) return tlsError(ready.error().text());
+    if (!*ready) return base::Error(base::ErrorCode::kTimeout, "tls: handshake timed out");
   }
   return NewTlsStream(std::move(fd), std::move(ssl));
 }

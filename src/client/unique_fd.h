@@ -1,9 +1,9 @@
-// Owns one file descriptor and closes it once.
+// Owns one socket and closes it once.
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "client/socket_ops.h"
 
 namespace client {
 
@@ -24,7 +24,7 @@ class UniqueFd {
   explicit operator bool() const { return fd_ >= 0; }
   int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseSocket(fd_);
     fd_ = fd;
   }
 

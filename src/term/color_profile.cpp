@@ -50,15 +50,16 @@ ColorProfile DetectColorProfile(const ColorEnv& env) {
     return ColorProfile::kTrueColor;
   }
   if (env.term.find("256color") != std::string_view::npos) return ColorProfile::kAnsi256;
+  if (env.term.empty()) return env.withoutTerm;
   return ColorProfile::kAnsi16;
 }
 
-ColorProfile DetectColorProfile() {
+ColorProfile DetectColorProfile(ColorProfile withoutTerm) {
   const auto get = [](const char* name) -> std::string_view {
     const char* v = std::getenv(name);
     return v ? std::string_view(v) : std::string_view();
   };
-  return DetectColorProfile(ColorEnv{get("NO_COLOR"), get("COLORTERM"), get("TERM")});
+  return DetectColorProfile(ColorEnv{get("NO_COLOR"), get("COLORTERM"), get("TERM"), withoutTerm});
 }
 
 Rgb PaletteRgb(uint8_t index) {

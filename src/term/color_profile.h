@@ -19,15 +19,17 @@ struct ColorEnv {
   std::string_view noColor;    // NO_COLOR
   std::string_view colorTerm;  // COLORTERM
   std::string_view term;       // TERM
+  // What the terminal offers when TERM is not set (a console sets none).
+  ColorProfile withoutTerm = ColorProfile::kAnsi16;
 };
 
 // NO_COLOR with any non-empty value (no-color.org) or TERM=dumb: none;
 // COLORTERM "truecolor" or "24bit" (or a TERM ending in "-direct"): 24-bit;
-// a TERM containing "256color": 256; anything else: 16.
+// a TERM containing "256color": 256; no TERM: withoutTerm; anything else: 16.
 ColorProfile DetectColorProfile(const ColorEnv& env);
 
 // The same, from this process's environment.
-ColorProfile DetectColorProfile();
+ColorProfile DetectColorProfile(ColorProfile withoutTerm = ColorProfile::kAnsi16);
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;

@@ -85,8 +85,13 @@ void Workers::Close() {
 base::Result<std::unique_ptr<Session>> Session::Open(const RunOptions& options) {
   auto terminal = OpenTerminal(options.input, options.output);
   if (!terminal) return terminal.error();
-  const ColorProfile profile = options.colorProfile.value_or(DetectColorProfile());
+  const ColorProfile profile =
+      options.colorProfile.value_or(DetectColorProfile((*terminal)->ColorsWithoutTerm()));
   std::unique_ptr<Session> session(new Session(std::move(*terminal), profile));
+  if (!session->terminal_->AnswersQueries()) {
+    session->answered_ = true;  // nothing to wait for at the end
+    return session;
+  }
   if (auto st = session->terminal_->Write(kQueries); !st) {
     (void)session->Close();
     return st.error();

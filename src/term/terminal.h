@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "term/color_profile.h"
 #include "term/key.h"
 
 namespace term {
@@ -67,6 +68,13 @@ class Terminal {
 
   // Runs job on a detached thread that does not take the terminal's signals.
   virtual base::Status Spawn(std::function<void()> job) = 0;
+
+  // Whether the terminal answers queries (device attributes, modes) on the
+  // input. Where the answers could reach the input as typed keys, none are sent.
+  virtual bool AnswersQueries() const { return true; }
+
+  // The colours to assume when the environment does not name the terminal.
+  virtual ColorProfile ColorsWithoutTerm() const { return ColorProfile::kAnsi16; }
 
   // Puts the terminal back as it was (modes, screen, cursor, input settings)
   // and stops handling signals. Later calls do nothing.

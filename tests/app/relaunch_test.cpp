@@ -59,6 +59,14 @@ TEST(ChildArgumentsTest, LauncherOptionsOwnPathThenTheArgumentsUnchanged) {
   EXPECT_EQ(want, ChildArguments("/x/poker", args));
 }
 
+TEST(ChildArgumentsTest, SemicolonsAreEscapedForTheLauncher) {
+  // The launcher would start a second command after each bare ";".
+  const std::vector<std::string> args = {"-name", "a;b", "x\\;y", ";"};
+  EXPECT_EQ((std::vector<std::string>{"-w", "new", "-F", "C:\\p\\;q\\poker.exe", "-name", "a\\;b",
+                                      "x\\\\;y", "\\;"}),
+            ChildArguments("C:\\p;q\\poker.exe", args));
+}
+
 // Directories with and without an executable "wt", and the working directory.
 class FindInPathTest : public testing::Test {
  protected:
@@ -181,6 +189,45 @@ TEST_F(InjectedPlatformTest, EveryReasonNotToRelaunch) {
     startAnswer = c.startAnswer;
     EXPECT_FALSE(LaunchFullscreenOn(platform, {}, c.env));
     EXPECT_EQ(c.starts, started.size());
+  }
+}
+
+// Windows' conventions: "Path" is the search path, environment names match in
+// any letter case, the launcher is found as "wt.exe".
+TEST_F(InjectedPlatformTest, WindowsSpellings) {
+  platform.pathListSeparator = ';';
+  platform.envNamesIgnoreCase = true;
+  platform.executableSuffixes = {".com", ".exe"};
+  platform.isExecutableFile = [](const std::string& path) { return path == "C:\\tools\\wt.exe"; };
+  const struct {
+    const char* name;
+    Env env;
+    std::optional<Env> childEnv;  // none: no start
+  } kCases[] = {
+      {"Path",
+       {"Path=C:\\x;C:\\tools", "A=1"},
+       Env{"Path=C:\\x;C:\\tools", "A=1", "POKER_FULLSCREEN=1"}},
+      {"path, with a closing backslash",
+       {"path=C:\\tools\\"},
+       Env{"path=C:\\tools\\", "POKER_FULLSCREEN=1"}},
+      {"marker in small letters", {"Path=C:\\tools", "poker_fullscreen=1"}, std::nullopt},
+      {"empty marker in other letters goes",
+       {"Poker_FullScreen=", "PATH=C:\\tools"},
+       Env{"PATH=C:\\tools", "POKER_FULLSCREEN=1"}},
+      {"no wt.exe there", {"Path=C:\\x"}, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    started.clear();
+    EXPECT_EQ(c.childEnv.has_value(), LaunchFullscreenOn(platform, Env{"-addr", "h:1"}, c.env));
+    if (!c.childEnv) {
+      EXPECT_TRUE(started.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, started.size());
+    EXPECT_EQ("C:\\tools\\wt.exe", started[0].program);
+    EXPECT_EQ((Env{"wt", "-w", "new", "-F", "/opt/poker/poker", "-addr", "h:1"}), started[0].argv);
+    EXPECT_EQ(*c.childEnv, started[0].env);
   }
 }
 

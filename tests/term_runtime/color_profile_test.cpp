@@ -23,6 +23,11 @@ TEST(DetectColorProfile, Table) {
       {{"1", "truecolor", "xterm-256color"}, ColorProfile::kNone},
       {{"0", "", "xterm"}, ColorProfile::kNone},  // any non-empty value counts
       {{"", "yes", "xterm"}, ColorProfile::kAnsi16},
+      // a console names no TERM: its own colours count, but the variables still win
+      {{"", "", "", ColorProfile::kAnsi256}, ColorProfile::kAnsi256},
+      {{"", "truecolor", "", ColorProfile::kAnsi256}, ColorProfile::kTrueColor},
+      {{"1", "", "", ColorProfile::kAnsi256}, ColorProfile::kNone},
+      {{"", "", "xterm", ColorProfile::kAnsi256}, ColorProfile::kAnsi16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.env.noColor) + "|" + std::string(c.env.colorTerm) + "|" +

@@ -74,8 +74,6 @@ class SocketStreamImpl final : public Stream {
 
 }  // namespace
 
-base::Error WriteStalled() { return base::Error(base::ErrorCode::kTimeout, "write: i/o timeout"); }
-
 std::unique_ptr<Stream> SocketStream(int fd) { return std::make_unique<SocketStreamImpl>(fd); }
 
 }  // namespace client
