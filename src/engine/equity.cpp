@@ -22,10 +22,10 @@ double MonteCarloEquity(std::span<const Card> hole, std::span<const Card> board,
   int missing = 5 - static_cast<int>(board.size());
   int draw = missing + 2 * opponents;
   if (draw > n) return 0.0;
-  Card mine[7], theirs[7];
-  for (size_t i = 0; i < board.size(); ++i) mine[2 + i] = theirs[2 + i] = board[i];
-  mine[0] = hole[0];
-  mine[1] = hole[1];
+  // The board is shared by every hand of every deal: its cards are added first, the hole
+  // cards last.
+  PartialHand known_board;
+  for (Card c : board) known_board = AddCard(known_board, c);
   double won = 0;
   for (int s = 0; s < samples; ++s) {
     // A partial Fisher–Yates: the first `draw` places of rest become a random draw.
@@ -33,16 +33,15 @@ double MonteCarloEquity(std::span<const Card> hole, std::span<const Card> board,
       int j = i + static_cast<int>(Uniform(rng, static_cast<std::uint32_t>(n - i)));
       std::swap(rest[static_cast<size_t>(i)], rest[static_cast<size_t>(j)]);
     }
-    for (int i = 0; i < missing; ++i) {
-      mine[7 - missing + i] = theirs[7 - missing + i] = rest[static_cast<size_t>(i)];
-    }
-    HandValue my_value = Evaluate7(mine);
+    PartialHand shared = known_board;
+    for (int i = 0; i < missing; ++i) shared = AddCard(shared, rest[static_cast<size_t>(i)]);
+    HandValue my_value = Evaluate7(AddCard(AddCard(shared, hole[0]), hole[1]));
     int ties = 0;
     bool lost = false;
     for (int o = 0; o < opponents && !lost; ++o) {
-      theirs[0] = rest[static_cast<size_t>(missing + 2 * o)];
-      theirs[1] = rest[static_cast<size_t>(missing + 2 * o + 1)];
-      HandValue value = Evaluate7(theirs);
+      HandValue value =
+          Evaluate7(AddCard(AddCard(shared, rest[static_cast<size_t>(missing + 2 * o)]),
+                            rest[static_cast<size_t>(missing + 2 * o + 1)]));
       if (value > my_value) lost = true;
       ties += value == my_value;
     }
@@ -100,10 +99,8 @@ double RangeEquity(std::span<const Card> hole, std::span<const Card> board,
   for (const Weights& w : ranges) drawable.push_back(MakeDrawable(w, known));
   std::span<const Combo> combos = AllCombos();
   size_t missing = 5 - board.size();
-  Card mine[7], theirs[7];
-  std::copy(board.begin(), board.end(), mine + 2);
-  mine[0] = hole[0];
-  mine[1] = hole[1];
+  PartialHand known_board;
+  for (Card c : board) known_board = AddCard(known_board, c);
   double won = 0;
   int dealt = 0;
   std::vector<Combo> hands(ranges.size());
@@ -125,22 +122,20 @@ double RangeEquity(std::span<const Card> hole, std::span<const Card> board,
       }
     }
     if (!ok) continue;  // the drawn hands kept colliding: another deal
+    PartialHand shared = known_board;
     for (size_t i = 0; i < missing; ++i) {
       Card c;
       do {
         c = static_cast<Card>(Uniform(rng, kDeckSize));
       } while (used >> c & 1);
       used |= std::uint64_t{1} << c;
-      mine[2 + board.size() + i] = c;
+      shared = AddCard(shared, c);
     }
-    std::copy(mine + 2, mine + 7, theirs + 2);
-    HandValue my_value = Evaluate7(mine);
+    HandValue my_value = Evaluate7(AddCard(AddCard(shared, hole[0]), hole[1]));
     int ties = 0;
     bool lost = false;
     for (size_t o = 0; o < hands.size() && !lost; ++o) {
-      theirs[0] = hands[o][0];
-      theirs[1] = hands[o][1];
-      HandValue value = Evaluate7(theirs);
+      HandValue value = Evaluate7(AddCard(AddCard(shared, hands[o][0]), hands[o][1]));
       lost = value > my_value;
       ties += value == my_value;
     }

@@ -1,163 +1,146 @@
-// Seven cards become four 13-bit rank masks, one per suit. Ranks held at least twice, three
-// and four times fall out of ANDs of the masks; four nibble counters find a flush. Tables
-// of 8,192 entries give the best straight and the top five ranks of a rank mask.
-//
-// A value is category << 26 | major << 13 | minor, where major holds the ranks that decide
-// first (the quads, the trips, the pairs) and minor the kickers, each as a rank mask; so
-// comparing the numbers compares the hands.
+// The fast evaluator's tables, built at start-up from the plain evaluator, and the questions
+// about values.
 #include "engine/eval.h"
 
-#include <array>
-#include <bit>
+#include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/eval_plain.h"
 
 namespace engine {
+namespace eval_detail {
 namespace {
 
 constexpr int kCategoryShift = 26;
-constexpr int kMajorShift = 13;
-constexpr unsigned kAllRanks = 0x1fff;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+constexpr size_t kBuckets = size_t{1} << kBucketBits;
 
-struct Tables {
-  std::array<std::uint8_t, 8192> straight_top{};  // top rank + 1 of the best straight, 0: none
-  std::array<std::uint16_t, 8192> top5{};         // the highest five ranks of a mask
+struct Entry {
+  std::uint64_t key;  // the rank counts
+  HandValue value;
 };
 
-constexpr Tables MakeTables() {
+// Every way seven cards can fall on the ranks (at most four of each), with the value of a
+// hand that has them and no flush: the cards of each rank take the next suits in turn, so no
+// suit gets more than two.
+std::vector<Entry> RankCountHands() {
+  std::vector<Entry> entries;
+  std::array<int, 13> counts{};
+  auto visit = [&](auto& self, int rank, int left) -> void {
+    if (rank == 13) {
+      if (left > 0) return;
+      std::array<Card, 7> cards{};
+      std::uint64_t key = 0;
+      int n = 0;
+      for (int r = 0; r < 13; ++r) {
+        for (int k = 0; k < counts[static_cast<size_t>(r)]; ++k, ++n) {
+          cards[static_cast<size_t>(n)] = MakeCard(r, n % 4);
+          key += std::uint64_t{1} << (3 * r);
+        }
+      }
+      entries.push_back({key, EvaluatePlain(cards)});
+      return;
+    }
+    for (int k = 0; k <= std::min(4, left); ++k) {
+      counts[static_cast<size_t>(rank)] = k;
+      self(self, rank + 1, left - k);
+    }
+    counts[static_cast<size_t>(rank)] = 0;
+  };
+  visit(visit, 0, 7);
+  return entries;
+}
+
+std::uint64_t SplitMix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+  return z ^ (z >> 31);
+}
+
+// Hash and displace: the key times the multiplier gives a bucket (the top bits) and a slot
+// (the bits below); each bucket's slots are XORed with the shift that puts all of its keys
+// on free slots, the fullest buckets placed first. False when two keys of a bucket share a
+// slot, or a bucket finds no shift.
+bool PlaceAll(const std::vector<Entry>& entries, std::uint64_t multiplier, Tables& t) {
+  auto bucket_of = [&](std::uint64_t key) { return (key * multiplier) >> (64 - kBucketBits); };
+  auto slot_of = [&](std::uint64_t key) {
+    return ((key * multiplier) >> (64 - kBucketBits - kSlotBits)) & (kSlots - 1);
+  };
+  std::vector<std::vector<const Entry*>> buckets(kBuckets);
+  for (const Entry& e : entries) buckets[bucket_of(e.key)].push_back(&e);
+  std::vector<size_t> order(kBuckets);
+  for (size_t b = 0; b < kBuckets; ++b) order[b] = b;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return buckets[a].size() > buckets[b].size(); });
+  std::vector<bool> used(kSlots, false);
+  for (size_t b : order) {
+    const std::vector<const Entry*>& keys = buckets[b];
+    if (keys.empty()) break;
+    bool placed = false;
+    for (size_t shift = 0; shift < kSlots && !placed; ++shift) {
+      placed = true;
+      for (size_t i = 0; i < keys.size() && placed; ++i) {
+        size_t slot = slot_of(keys[i]->key) ^ shift;
+        if (used[slot]) placed = false;
+        for (size_t j = 0; j < i && placed; ++j) {
+          placed = (slot_of(keys[j]->key) ^ shift) != slot;
+        }
+      }
+      if (!placed) continue;
+      t.shift[b] = static_cast<std::uint16_t>(shift);
+      for (const Entry* e : keys) {
+        size_t slot = slot_of(e->key) ^ shift;
+        used[slot] = true;
+        t.by_counts[slot] = e->value;
+      }
+    }
+    if (!placed) return false;
+  }
+  t.multiplier = multiplier;
+  return true;
+}
+
+Tables Build() {
   Tables t;
-  for (unsigned mask = 0; mask < 8192; ++mask) {
-    unsigned run = (mask << 1) | ((mask >> 12) & 1);  // bit 0 = the ace low, bit r+1 = rank r
-    for (int high = 12; high >= 3; --high) {          // 3: the five-high wheel
-      unsigned need = 0x1fu << (high - 3);
-      if ((run & need) == need) {
-        t.straight_top[mask] = static_cast<std::uint8_t>(high + 1);
-        break;
-      }
+  std::vector<Entry> entries = RankCountHands();
+  std::uint64_t state = 0x5eed;
+  bool placed = false;
+  for (int attempt = 0; attempt < 1000 && !placed; ++attempt) {
+    t.shift.fill(0);
+    placed = PlaceAll(entries, SplitMix(state) | 1, t);
+  }
+  if (!placed) std::abort();  // cannot happen for this set of keys; the tests would say
+  for (unsigned mask = 0; mask < (1u << 13); ++mask) {
+    int n = std::popcount(mask);
+    if (n < 5 || n > 7) continue;
+    std::array<Card, 7> cards{};
+    int k = 0;
+    for (int r = 0; r < 13; ++r) {
+      if (mask >> r & 1) cards[static_cast<size_t>(k++)] = MakeCard(r, 0);
     }
-    unsigned top = 0;
-    int n = 0;
-    for (int rank = 12; rank >= 0 && n < 5; --rank) {
-      if (mask & (1u << rank)) {
-        top |= 1u << rank;
-        ++n;
-      }
-    }
-    t.top5[mask] = static_cast<std::uint16_t>(top);
+    t.by_flush[mask] = EvaluatePlain(std::span(cards.data(), static_cast<size_t>(n)));
   }
   return t;
 }
 
-// Not constexpr on purpose: a compiler that will not fold it at compile time builds it at
-// start-up instead.
-const Tables kTables = MakeTables();
-
-inline unsigned TopBit(unsigned mask) { return mask ? 1u << (31 - std::countl_zero(mask)) : 0; }
-
-// The highest two (three) bits of a mask.
-inline unsigned Top2(unsigned mask) {
-  unsigned first = TopBit(mask);
-  return first | TopBit(mask ^ first);
-}
-inline unsigned Top3(unsigned mask) {
-  unsigned two = Top2(mask);
-  return two | TopBit(mask ^ two);
-}
-
-inline HandValue Make(Category category, unsigned major, unsigned minor) {
-  return (static_cast<HandValue>(category) << kCategoryShift) | (major << kMajorShift) | minor;
-}
-
-inline HandValue FromFlush(unsigned suit) {
-  if (unsigned top = kTables.straight_top[suit]) {
-    return Make(Category::kStraightFlush, 0, top - 1);
-  }
-  return Make(Category::kFlush, 0, kTables.top5[suit]);
-}
-
-// The value of five to seven cards without a flush, from the four suit masks. (Five of one
-// suit among seven cards leave too few for quads or a full house, so a flush is decided
-// before this.)
-inline HandValue WithoutFlush(unsigned c, unsigned d, unsigned h, unsigned s) {
-  unsigned any = c | d | h | s;
-  unsigned two = (c & d) | (c & h) | (c & s) | (d & h) | (d & s) | (h & s);
-  if (!two) {
-    if (unsigned top = kTables.straight_top[any]) return Make(Category::kStraight, 0, top - 1);
-    return Make(Category::kHighCard, 0, kTables.top5[any]);
-  }
-  unsigned three = (c & d & h) | (c & d & s) | (c & h & s) | (d & h & s);
-  if (unsigned four = c & d & h & s) {
-    unsigned quad = TopBit(four);
-    return Make(Category::kFourOfAKind, quad, TopBit(any & ~quad));
-  }
-  if (three) {
-    unsigned trip = TopBit(three);
-    if (unsigned pair = TopBit(two & ~trip)) return Make(Category::kFullHouse, trip, pair);
-  }
-  if (unsigned top = kTables.straight_top[any]) return Make(Category::kStraight, 0, top - 1);
-  if (three) return Make(Category::kThreeOfAKind, three, Top2(any & ~three));
-  if (two & (two - 1)) {
-    unsigned pairs = Top2(two);
-    return Make(Category::kTwoPair, pairs, TopBit(any & ~pairs));
-  }
-  return Make(Category::kOnePair, two, Top3(any & ~two));
-}
-
-// Each card's bit in the four 16-bit rank masks and its step in the suit counters.
-struct CardBits {
-  std::uint64_t bit;
-  std::uint32_t count;
-};
-
-constexpr std::array<CardBits, kDeckSize> MakeCardBits() {
-  std::array<CardBits, kDeckSize> table{};
-  for (int c = 0; c < kDeckSize; ++c) {
-    Card card = static_cast<Card>(c);
-    table[c] = {std::uint64_t{1} << (Suit(card) * 16 + Rank(card)), 1u << (Suit(card) * 4)};
-  }
-  return table;
-}
-
-constexpr std::array<CardBits, kDeckSize> kCardBits = MakeCardBits();
-
-// Suit counts sit in four nibbles; adding 3 to each sets a nibble's top bit from 5 up.
-constexpr std::uint32_t kFlushProbe = 0x3333;
-constexpr std::uint32_t kFlushBits = 0x8888;
-
-inline HandValue FromBits(std::uint64_t bits, std::uint32_t counts) {
-  if (std::uint32_t flush = (counts + kFlushProbe) & kFlushBits) {
-    int suit = std::countr_zero(flush) / 4;
-    return FromFlush((bits >> (16 * suit)) & kAllRanks);
-  }
-  return WithoutFlush(bits & kAllRanks, (bits >> 16) & kAllRanks, (bits >> 32) & kAllRanks,
-                      (bits >> 48) & kAllRanks);
-}
-
 }  // namespace
 
-HandValue Evaluate7(const Card* cards) {
-  std::uint64_t bits = 0;
-  std::uint32_t counts = 0;
-  for (int i = 0; i < 7; ++i) {
-    bits |= kCardBits[cards[i]].bit;
-    counts += kCardBits[cards[i]].count;
-  }
-  return FromBits(bits, counts);
-}
+const Tables kTables = Build();
+
+}  // namespace eval_detail
 
 HandValue Evaluate(std::span<const Card> cards) {
   assert(cards.size() >= 5 && cards.size() <= 7);
-  std::uint64_t bits = 0;
-  std::uint32_t counts = 0;
-  for (Card card : cards) {
-    bits |= std::uint64_t{1} << (Suit(card) * 16 + Rank(card));
-    counts += 1u << (Suit(card) * 4);
-  }
-  return FromBits(bits, counts);
+  if (cards.size() == 7) return Evaluate7(cards.data());
+  return EvaluatePlain(cards);
 }
 
 Category CategoryOf(HandValue value) {
-  auto category = static_cast<Category>(value >> kCategoryShift);
-  if (category == Category::kStraightFlush && (value & kAllRanks) == 12) {
+  auto category = static_cast<Category>(value >> eval_detail::kCategoryShift);
+  if (category == Category::kStraightFlush && (value & 0x1fff) == 12) {
     return Category::kRoyalFlush;
   }
   return category;

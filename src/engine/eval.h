@@ -1,7 +1,16 @@
 // The hand evaluator: the best five of five to seven cards as one number that orders hands
 // (higher is better; equal numbers tie), and the hand's category.
+//
+// Seven cards are evaluated from two words that adding a card updates: how often each rank
+// occurs (three bits a rank) with a count per suit above them, and each suit's ranks. Without
+// a flush the rank counts decide the hand: a small perfect hash maps them to its value. With
+// five or more of a suit the suit's ranks do, through a table by rank mask. The tables are
+// built at start-up from the plain evaluator (eval_plain.h), about 300 KB, before main runs:
+// nothing may evaluate hands while other files' globals are built.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -25,8 +34,76 @@ enum class Category : int {
   kRoyalFlush,  // a straight flush to the ace; its own text, ordered as the best straight flush
 };
 
+// Cards added one at a time: a board shared by many deals first, each deal's cards last.
+// Evaluate7 takes it once it holds seven distinct cards.
+struct PartialHand {
+  std::uint64_t counts = 0;  // 3 bits a rank: how many of it; from bit 40 a nibble a suit
+  std::uint64_t suits = 0;   // 16 bits a suit: its ranks
+  friend bool operator==(const PartialHand&, const PartialHand&) = default;
+};
+
+namespace eval_detail {
+
+inline constexpr int kSuitShift = 40;
+inline constexpr std::uint64_t kRankCounts = (std::uint64_t{1} << 39) - 1;
+inline constexpr int kSlotBits = 16;
+inline constexpr int kBucketBits = 13;
+
+struct CardStep {
+  std::uint64_t count;
+  std::uint64_t suit;
+};
+
+inline constexpr std::array<CardStep, kDeckSize> kCardSteps = [] {
+  std::array<CardStep, kDeckSize> steps{};
+  for (int c = 0; c < kDeckSize; ++c) {
+    auto card = static_cast<Card>(c);
+    steps[static_cast<size_t>(c)] = {(std::uint64_t{1} << (3 * Rank(card))) |
+                                         (std::uint64_t{1} << (kSuitShift + 4 * Suit(card))),
+                                     std::uint64_t{1} << (16 * Suit(card) + Rank(card))};
+  }
+  return steps;
+}();
+
+struct Tables {
+  std::uint64_t multiplier = 0;                         // of the perfect hash
+  std::array<std::uint16_t, 1 << kBucketBits> shift{};  // per bucket, XORed into the slot
+  std::array<HandValue, 1 << kSlotBits> by_counts{};    // hands without a flush
+  std::array<HandValue, 1 << 13> by_flush{};            // the flush suit's rank mask
+};
+
+extern const Tables kTables;
+
+}  // namespace eval_detail
+
+constexpr PartialHand AddCard(PartialHand hand, Card card) {
+  const eval_detail::CardStep& step = eval_detail::kCardSteps[card];
+  return {hand.counts + step.count, hand.suits | step.suit};
+}
+
+// The value of a partial hand of exactly seven cards.
+inline HandValue Evaluate7(PartialHand hand) {
+  namespace d = eval_detail;
+  const d::Tables& t = d::kTables;
+  // Adding 3 to a suit's count sets the nibble's top bit from five cards up.
+  std::uint64_t flush = ((hand.counts >> d::kSuitShift) + 0x3333) & 0x8888;
+  if (flush != 0) {
+    int suit = std::countr_zero(flush) / 4;
+    return t.by_flush[(hand.suits >> (16 * suit)) & 0x1fff];
+  }
+  std::uint64_t x = (hand.counts & d::kRankCounts) * t.multiplier;
+  auto bucket = static_cast<size_t>(x >> (64 - d::kBucketBits));
+  auto slot = static_cast<size_t>(x >> (64 - d::kBucketBits - d::kSlotBits)) &
+              ((size_t{1} << d::kSlotBits) - 1);
+  return t.by_counts[slot ^ t.shift[bucket]];
+}
+
 // The value of exactly seven cards (the hot path of the bots and the exhaustive count).
-HandValue Evaluate7(const Card* cards);
+inline HandValue Evaluate7(const Card* cards) {
+  PartialHand hand;
+  for (int i = 0; i < 7; ++i) hand = AddCard(hand, cards[i]);
+  return Evaluate7(hand);
+}
 
 // The value of five to seven distinct cards.
 HandValue Evaluate(std::span<const Card> cards);

@@ -3,29 +3,40 @@
 #include <array>
 
 #include "engine/eval.h"
+#include "engine/eval_plain.h"
 
 namespace engine {
 namespace {
 
-// Every one of the C(52,7) seven-card hands, counted by category, against the known totals.
+// Every one of the C(52,7) seven-card hands, built a card per loop level as the bots build
+// their deals: valued exactly as the plain evaluator and Evaluate7 of the seven cards value
+// it, and counted by category against the known totals.
 TEST(EvaluatorExhaustive, EverySevenCardHandCountedByCategory) {
   std::array<std::int64_t, 10> counts{};
-  Card cards[7];
+  std::int64_t differ = 0;
+  Card c[7];
+  PartialHand h[8];
+  auto deeper = [&](int level, int card) {
+    c[level] = static_cast<Card>(card);
+    h[level + 1] = AddCard(h[level], c[level]);
+  };
   for (int a = 0; a < 52; ++a) {
-    cards[0] = static_cast<Card>(a);
+    deeper(0, a);
     for (int b = a + 1; b < 52; ++b) {
-      cards[1] = static_cast<Card>(b);
-      for (int c = b + 1; c < 52; ++c) {
-        cards[2] = static_cast<Card>(c);
-        for (int d = c + 1; d < 52; ++d) {
-          cards[3] = static_cast<Card>(d);
-          for (int e = d + 1; e < 52; ++e) {
-            cards[4] = static_cast<Card>(e);
-            for (int f = e + 1; f < 52; ++f) {
-              cards[5] = static_cast<Card>(f);
-              for (int g = f + 1; g < 52; ++g) {
-                cards[6] = static_cast<Card>(g);
-                ++counts[static_cast<int>(CategoryOf(Evaluate7(cards)))];
+      deeper(1, b);
+      for (int d = b + 1; d < 52; ++d) {
+        deeper(2, d);
+        for (int e = d + 1; e < 52; ++e) {
+          deeper(3, e);
+          for (int f = e + 1; f < 52; ++f) {
+            deeper(4, f);
+            for (int g = f + 1; g < 52; ++g) {
+              deeper(5, g);
+              for (int k = g + 1; k < 52; ++k) {
+                deeper(6, k);
+                HandValue value = Evaluate7(h[7]);
+                differ += value != EvaluatePlain(c) || value != Evaluate7(c);
+                ++counts[static_cast<int>(CategoryOf(value))];
               }
             }
           }
@@ -33,6 +44,7 @@ TEST(EvaluatorExhaustive, EverySevenCardHandCountedByCategory) {
       }
     }
   }
+  EXPECT_EQ(differ, 0);
   auto at = [&](Category c) { return counts[static_cast<int>(c)]; };
   EXPECT_EQ(at(Category::kRoyalFlush), 4324);
   EXPECT_EQ(at(Category::kStraightFlush) + at(Category::kRoyalFlush), 41584);

@@ -2,6 +2,8 @@
 
 #include "engine/card.h"
 #include "engine/eval.h"
+#include "engine/eval_plain.h"
+#include "engine/rng.h"
 
 namespace engine {
 namespace {
@@ -11,8 +13,12 @@ HandValue Value(std::string_view cards) {
   EXPECT_TRUE(parsed) << cards;
   if (!parsed) return 0;
   HandValue value = Evaluate(*parsed);
+  EXPECT_EQ(EvaluatePlain(*parsed), value) << cards;
   if (parsed->size() == 7) {
     EXPECT_EQ(Evaluate7(parsed->data()), value) << cards;
+    PartialHand hand;
+    for (Card card : *parsed) hand = AddCard(hand, card);
+    EXPECT_EQ(Evaluate7(hand), value) << cards;
   }
   return value;
 }
@@ -90,6 +96,25 @@ TEST(Evaluator, CategoriesAndTheirGermanNames) {
     Category category = CategoryOf(Value(c.cards));
     EXPECT_EQ(category, c.category);
     EXPECT_EQ(CategoryText(category), c.text);
+  }
+}
+
+// The fast evaluator values random hands exactly as the plain one: seven cards at once, seven
+// added a card at a time with a board shared by two players, and five or six cards.
+TEST(Evaluator, AgreesWithThePlainEvaluatorOnRandomHands) {
+  Rng rng = SeededRng(2024);
+  for (int i = 0; i < 100000; ++i) {
+    Deck deck = ShuffledDeck(rng);
+    std::span<const Card> cards(deck);
+    HandValue mine = EvaluatePlain(cards.first(7));
+    HandValue theirs = EvaluatePlain(cards.subspan(2, 7));
+    ASSERT_EQ(Evaluate7(deck.data()), mine) << i;
+    PartialHand board;
+    for (Card card : cards.subspan(2, 5)) board = AddCard(board, card);
+    ASSERT_EQ(Evaluate7(AddCard(AddCard(board, deck[0]), deck[1])), mine) << i;
+    ASSERT_EQ(Evaluate7(AddCard(AddCard(board, deck[7]), deck[8])), theirs) << i;
+    ASSERT_EQ(Evaluate(cards.first(5)), EvaluatePlain(cards.first(5))) << i;
+    ASSERT_EQ(Evaluate(cards.first(6)), EvaluatePlain(cards.first(6))) << i;
   }
 }
 
