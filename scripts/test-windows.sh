@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows client, tested here under wine:
 #   1. builds build/windows (poker.exe and the test programs; scripts/build-windows.sh);
-#   2. runs the unit tests of the Windows build under wine.
+#   2. runs the unit tests of the Windows build under wine;
+#   3. runs the end-to-end tests of poker.exe in tmux against the real poker-server,
+#      beside the client of the normal build (build/release, configured by scripts/test.sh).
 # One wineserver serves the whole run, in a fresh wine prefix under build/windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,3 +26,7 @@ trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 /usr/lib/wine/wine64 wineboot --init >"$root/build/windows/wineboot.log" 2>&1
 
 ctest --test-dir build/windows -L unit --output-on-failure -j "$(nproc)"
+
+ninja -C build/release windows_client_e2e_test poker poker-server >/dev/null
+POKER_WINDOWS_BUILD=$root/build/windows POKER_WINE=/usr/lib/wine/wine64 \
+  ctest --test-dir build/release -L windows --output-on-failure

@@ -46,6 +46,6 @@ int main() {
 
   Put(dir, L"record.env", env);
   Put(dir, L"record.args", args);
-  std::ofstream((dir + L"record.count").c_str(), std::ios::app) << "started\n";
+  std::ofstream((dir + L"record.count").c_str(), std::ios::app | std::ios::binary) << "started\n";
   return 0;
 }
