@@ -198,7 +198,11 @@ base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
   std::unique_ptr<Store> store(new Store(db));
   if (rc != SQLITE_OK) return dbError(db, "öffnen " + path);
   sqlite3_busy_timeout(db, 5000);
-  if (auto st = store->check(); !st) return st.error().Wrap(path);
+  if (const std::string findings = store->check(); !findings.empty()) {
+    return base::Error(base::ErrorCode::kIo,
+                       "Datenbank " + path + " ist beschädigt (" + findings +
+                           "): der Server startet nicht; bitte aus einer Sicherung zurückholen");
+  }
   for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                           "PRAGMA foreign_keys=ON", kSchema}) {
     if (auto st = store->exec(sql); !st) return st.error();
@@ -241,12 +245,10 @@ base::Status Store::fillSkeletons() {
   return {};
 }
 
-base::Status Store::check() {
+std::string Store::check() {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
-    return base::Error(base::ErrorCode::kIo, error("Prüfung").text() +
-                                                 ": der Server startet nicht; bitte aus einer "
-                                                 "Sicherung zurückholen");
+    return sqlite3_errmsg(db_);
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
   std::string findings;
@@ -258,12 +260,9 @@ base::Status Store::check() {
     if (!findings.empty()) findings += "; ";
     findings += line;
   }
-  if (rc != SQLITE_DONE) findings = error("Prüfung").text();
-  if (findings.empty()) return {};
+  if (rc != SQLITE_DONE) findings = sqlite3_errmsg(db_);
   if (findings.size() > 300) findings = findings.substr(0, 300) + " …";
-  return base::Error(base::ErrorCode::kIo,
-                     "Datenbank beschädigt (" + findings +
-                         "): der Server startet nicht; bitte aus einer Sicherung zurückholen");
+  return findings;
 }
 
 base::Error Store::error(std::string_view what) const { return dbError(db_, what); }

@@ -101,7 +101,8 @@ class Store {
   explicit Store(sqlite3* db);
   struct Stmt;
   Stmt& prepared(int which);
-  base::Status check();
+  // What SQLite's quick check finds wrong; empty when nothing.
+  std::string check();
   bool hasColumn(const char* table, const char* column);
   base::Status fillSkeletons();
   base::Status exec(const char* sql);

@@ -2,6 +2,8 @@
 // and the history of a fresh data directory.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/run.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +33,33 @@ TEST(Program, CommandLinesAndTheirExitStatuses) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// A database that was lost or damaged is not replaced by a fresh one: the
+// start stops and says which file and what to do.
+TEST(Program, AnEmptyOrDamagedDatabaseStopsTheStart) {
+  struct Case {
+    const char* what;
+    std::string content;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"empty", "", "ist leer"},
+      {"not a database", std::string(8192, '\x5a'), "beschädigt"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempDir dir;
+    std::ofstream(dir / "poker.db", std::ios::binary) << c.content;
+    test_support::RunOptions limit;
+    limit.limit = std::chrono::seconds(20);
+    const test_support::RunResult r = test_support::Run(
+        {POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"}, limit);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(dir / "poker.db"), std::string::npos) << r.err;
+    EXPECT_EQ(test_support::ReadFile(dir / "poker.db"), c.content) << "the file was changed";
   }
 }
 
