@@ -16,6 +16,22 @@ namespace {
 
 constexpr int64_t kNoAccount = 0;
 
+// "1.2.3.4:5678" and "[::1]:5678" without the port.
+std::string addressOf(std::string_view peer) {
+  const size_t colon = peer.rfind(':');
+  const size_t bracket = peer.rfind(']');
+  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket) ||
+      (bracket == std::string_view::npos && peer.find(':') != colon)) {
+    return std::string(peer);
+  }
+  return std::string(peer.substr(0, colon));
+}
+
+std::string secondsText(std::chrono::steady_clock::duration d) {
+  const auto s = std::chrono::ceil<std::chrono::seconds>(d).count();
+  return std::to_string(s) + " s";
+}
+
 }  // namespace
 
 Hub::Hub(Host& host, Store& store, HubSettings settings)
@@ -96,7 +112,9 @@ bool Hub::LoggedIn(ConnId conn) const {
 }
 
 void Hub::OnOpen(ConnId conn, std::string_view peer) {
-  conns_[conn].peer = std::string(peer);
+  Conn& c = conns_[conn];
+  c.peer = std::string(peer);
+  c.address = addressOf(peer);
   host_.Log("Verbindung von " + std::string(peer));
 }
 
@@ -105,6 +123,7 @@ void Hub::OnClose(ConnId id) {
   if (it == conns_.end()) return;
   const int64_t account = it->second.account;
   host_.Log("Verbindung von " + it->second.peer + " beendet");
+  it->second.open->store(false);
   conns_.erase(it);
   if (account == kNoAccount) return;
   auto p = players_.find(account);
@@ -176,7 +195,10 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
   conn.authPending = true;
   const HashCost cost = settings_.hashCost;
   const bool queued = host_.OffThread(
-      [password = m.Password, cost] { return HashPassword(password, cost).value_or(""); },
+      conn.address,
+      [password = m.Password, cost, open = conn.open] {
+        return open->load() ? HashPassword(password, cost).value_or("") : std::string();
+      },
       [this, id, name = *name, key](std::string hash) {
         auto it = conns_.find(id);
         if (it == conns_.end() || stopped_) return;
@@ -205,13 +227,21 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
   if (conn.account != kNoAccount) return sendError(id, "already_logged_in", "Schon angemeldet");
   if (conn.authPending) return sendError(id, "busy", "Anmeldung läuft schon – bitte warten");
   std::optional<AccountRow> row;
+  std::string key;
   if (std::optional<std::string> name = CleanName(m.Name)) {
-    auto found = store_.FindByKey(NameKey(*name));
+    key = NameKey(*name);
+    auto found = store_.FindByKey(key);
     if (!found) {
       host_.Log("Anmeldung: " + found.error().text());
       return sendError(id, "internal", "Interner Fehler beim Anmelden");
     }
     row = *found;
+  }
+  const auto wait = throttle_.WaitFor(conn.address, key, std::chrono::steady_clock::now());
+  if (wait > wait.zero()) {
+    return sendError(
+        id, "too_many_attempts",
+        "Zu viele Fehlversuche – bitte in " + secondsText(wait) + " noch einmal versuchen");
   }
   const bool usable = row && !row->bot && !row->hash.empty();
   // Unknown names cost a hash check too, so that the answer's timing tells nothing.
@@ -219,13 +249,17 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
   const int64_t account = usable ? row->id : kNoAccount;
   conn.authPending = true;
   const bool queued = host_.OffThread(
-      [hash = std::move(hash), password = m.Password] {
+      conn.address,
+      [hash = std::move(hash), password = m.Password, open = conn.open] {
+        // Nobody waits for the answer any more: the work is not done.
+        if (!open->load()) return std::string();
         return VerifyPassword(hash, password) ? std::string("ok") : std::string();
       },
-      [this, id, account](std::string verdict) {
+      [this, id, account, key](std::string verdict) {
         auto it = conns_.find(id);
         if (it == conns_.end() || stopped_) return;
-        it->second.authPending = false;
+        Conn& c = it->second;
+        c.authPending = false;
         std::optional<AccountRow> fresh;
         if (!verdict.empty() && account != kNoAccount) {
           auto found = store_.FindById(account);
@@ -236,9 +270,14 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
           fresh = *found;
         }
         if (!fresh) {
-          host_.Log("Anmeldung abgelehnt von " + it->second.peer);
+          const auto wait = throttle_.Failed(c.address, key, std::chrono::steady_clock::now());
+          host_.Log("Anmeldung abgelehnt von " + c.peer +
+                    (wait > wait.zero()
+                         ? "; weitere Versuche von " + c.address + " erst in " + secondsText(wait)
+                         : std::string()));
           return sendError(id, "bad_login", "Name oder Passwort falsch");
         }
+        throttle_.Succeeded(c.address);
         finishLogin(id, *fresh);
       });
   if (!queued) {
@@ -267,6 +306,7 @@ void Hub::finishLogin(ConnId id, const AccountRow& row) {
   }
   p.conn = id;
   conn.account = row.id;
+  host_.Authenticated(id);
   host_.Log("Angemeldet: " + p.name + " von " + conn.peer +
             (seatOf(p.account) >= 0 ? " (sitzt auf Platz " + std::to_string(seatOf(p.account)) + ")"
                                     : ""));

@@ -2,13 +2,15 @@
 // table with its players and bots. It does no I/O of its own: lines come in
 // through OnLine, and everything it does to the outside goes through a Host
 // (sending lines, closing connections, the table's timer, work on other
-// threads). All calls happen on one thread.
+// threads). All calls happen on one thread at a time (the server's strand).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "engine/rng.h"
 #include "engine/table.h"
 #include "protocol/codec.h"
+#include "server/login_throttle.h"
 #include "server/password.h"
 #include "server/store.h"
 #include "server/turn_clock.h"
@@ -38,11 +41,14 @@ class Host {
   virtual void SetTableTimer(std::chrono::milliseconds delay) = 0;
   virtual void CancelTableTimer() = 0;
   // Runs work away from the hub's thread and then done with its result on it;
-  // false when too much work is waiting (done is never called then).
-  virtual bool OffThread(std::function<std::string()> work,
+  // false when too much work is waiting (done is never called then). Work of
+  // one lane runs one job at a time, lanes take turns.
+  virtual bool OffThread(const std::string& lane, std::function<std::string()> work,
                          std::function<void(std::string)> done) = 0;
   // The connection answered a ping.
   virtual void Ponged(ConnId conn) = 0;
+  // The connection has logged in.
+  virtual void Authenticated(ConnId /*conn*/) {}
   // One line for the operator's log.
   virtual void Log(std::string_view line) = 0;
 };
@@ -96,8 +102,12 @@ class Hub {
   };
   struct Conn {
     std::string peer;
+    std::string address;  // the peer without its port
     int64_t account = 0;  // 0 until logged in
     bool authPending = false;
+    // Cleared when the connection ends: a password check still waiting for
+    // it is then skipped.
+    std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(true);
     uint64_t seq = 0;  // of the last snapshot sent
     // The first snapshot since which the decision has stayed the same.
     uint64_t decidedSince = 0;
@@ -178,6 +188,7 @@ class Hub {
   // The account on each seat, 0 for none: the one record of who sits where.
   std::vector<int64_t> owners_;
   std::optional<std::string> dummyHash_;  // verified against for unknown names
+  LoginThrottle throttle_;
   protocol::Decoder decoder_;
   TimerKind timer_ = TimerKind::kNone;
   // Whose turn the running turn or bot timer is for.

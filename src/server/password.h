@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -26,24 +27,35 @@ HashCost LowestCost();       // the smallest cost libsodium allows: only for tes
 std::optional<std::string> HashPassword(std::string_view password, HashCost cost);
 bool VerifyPassword(const std::string& hash, std::string_view password);
 
+// Jobs wait in lanes, one per key (the address a login came from): a lane
+// runs one job at a time and the workers take the lanes in turn, so that a
+// flood from one address occupies one worker and never delays the others.
 class HashPool {
  public:
-  // `workers` threads (the cap on hashes at once) and at most `maxWaiting` jobs queued.
-  HashPool(size_t workers, size_t maxWaiting);
+  // `workers` threads (the cap on hashes at once), at most `maxWaiting` jobs
+  // queued in all and `maxPerLane` in one lane.
+  HashPool(size_t workers, size_t maxWaiting, size_t maxPerLane);
   ~HashPool();  // finishes the queued jobs, then joins
   HashPool(const HashPool&) = delete;
   HashPool& operator=(const HashPool&) = delete;
 
-  // False when the queue is full: the job is not taken.
-  bool Submit(std::function<void()> job);
+  // False when the queue or the lane is full: the job is not taken.
+  bool Submit(const std::string& lane, std::function<void()> job);
 
  private:
+  struct Lane {
+    std::deque<std::function<void()>> jobs;
+    bool running = false;
+  };
   void work();
 
   size_t maxWaiting_;
+  size_t maxPerLane_;
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
+  std::unordered_map<std::string, Lane> lanes_;
+  std::deque<std::string> ready_;  // lanes with a job waiting and none running, in turn
+  size_t waiting_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

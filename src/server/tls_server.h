@@ -1,7 +1,9 @@
 // The server on the network: a TLS listener (standalone Asio) whose
-// connections are split into lines and handed to the hub, all on the one
-// thread that runs the io_context. Each connection has a bounded outgoing
-// queue, a flood limit, a login deadline and a ping that must be answered.
+// connections are split into lines and handed to the hub. The hub, the
+// accepting and the table's timer run on one strand; each connection runs
+// on a strand of its own, as one group of coroutines (reading, writing its
+// queue, and a watchdog for its deadlines), so that the io_context may be
+// run by several threads.
 #pragma once
 
 #include <asio.hpp>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 namespace server {
 
 struct NetSettings {
+  std::chrono::milliseconds handshakeTimeout{10000};
   std::chrono::milliseconds loginTimeout{30000};
   std::chrono::milliseconds pingEvery{15000};
   std::chrono::milliseconds pongTimeout{45000};
@@ -29,16 +33,33 @@ struct NetSettings {
   double floodPerSecond = 50;   // and then per second
   size_t hashWorkers = 2;       // password hashes at once
   size_t hashWaiting = 256;     // further ones queued
+  size_t hashWaitingPerAddress = 8;
+  // Connections held at once; the total is lowered further to what the
+  // process's descriptor limit leaves room for. Not logged in yet counts
+  // against the lower caps as well.
+  size_t maxConnections = 4096;
+  size_t maxPerAddress = 64;
+  size_t maxUnauthenticated = 512;
+  size_t maxUnauthenticatedPerAddress = 8;
+  // How long accepting pauses when the process has run out of descriptors.
+  std::chrono::milliseconds acceptPause{250};
   // Where log lines go; null: standard error with the time in front.
   std::function<void(std::string_view)> log;
 };
 
-// The TLS settings: TLS 1.2 or later with the given certificate chain and key.
+// What a passphrase-protected key file is opened with: asked for at most once.
+using PassphraseSource = std::function<std::string()>;
+
+// The TLS settings: TLS 1.2 with AEAD cipher suites only, or TLS 1.3, with
+// the given certificate chain and key.
 base::Result<std::shared_ptr<asio::ssl::context>> MakeTlsContext(const std::string& certFile,
-                                                                 const std::string& keyFile);
+                                                                 const std::string& keyFile,
+                                                                 PassphraseSource passphrase = {});
 
 class TlsServer final : public Host {
  public:
+  using Executor = asio::strand<asio::io_context::executor_type>;
+
   TlsServer(asio::io_context& io, std::shared_ptr<asio::ssl::context> tls, Store& store,
             HubSettings hub, NetSettings net);
   ~TlsServer() override;
@@ -47,40 +68,63 @@ class TlsServer final : public Host {
   base::Status Listen(const std::string& hostPort);
   asio::ip::tcp::endpoint LocalEndpoint() const;
   // Starts the hub (chips from an earlier run back to their owners, bots
-  // seated) and accepting. Call on the io_context's thread or before it runs.
+  // seated) and accepting. Before the io_context runs, or on executor().
   base::Status Start();
   // Voids the hand in progress, gives every chip back, closes every
-  // connection and stops accepting. On the io_context's thread.
+  // connection and stops accepting. On executor().
   void Stop();
 
+  // The strand of the hub: whatever touches hub() runs here.
+  Executor executor() const { return hubStrand_; }
   Hub& hub() { return hub_; }
-  size_t sessions() const { return sessions_.size(); }
+  size_t sessions() const { return sessions_.size(); }  // on executor()
+  size_t connectionCap() const { return maxConnections_; }
 
-  // Host
+  // Host, called by the hub on executor()
   void Send(ConnId conn, std::string line) override;
   void Close(ConnId conn) override;
   void SetTableTimer(std::chrono::milliseconds delay) override;
   void CancelTableTimer() override;
-  bool OffThread(std::function<std::string()> work, std::function<void(std::string)> done) override;
+  bool OffThread(const std::string& lane, std::function<std::string()> work,
+                 std::function<void(std::string)> done) override;
   void Ponged(ConnId conn) override;
+  void Authenticated(ConnId conn) override;
   void Log(std::string_view line) override;
 
  private:
   class Session;
   friend class Session;
-  void accept();
+  struct PerAddress {
+    size_t all = 0;
+    size_t unauthenticated = 0;
+  };
+
+  asio::awaitable<void> acceptLoop();
+  // Whether one more connection from address fits under the caps; the reason when not.
+  std::optional<std::string> overCap(const std::string& address) const;
+  // From a session's strand:
+  void opened(ConnId id, const std::string& peer);
+  void lineIn(ConnId id, std::string_view line);
   void ended(ConnId id);
 
   asio::io_context& io_;
   std::shared_ptr<asio::ssl::context> tls_;
   NetSettings net_;
+  Executor hubStrand_;
   Hub hub_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tableTimer_;
   uint64_t timerGeneration_ = 0;
   std::unordered_map<ConnId, std::shared_ptr<Session>> sessions_;
+  std::unordered_map<std::string, PerAddress> perAddress_;
+  size_t unauthenticated_ = 0;
+  size_t maxConnections_ = 0;
+  size_t refusedSinceLog_ = 0;  // refusals not logged one by one
+  bool refusing_ = false;
+  bool outOfDescriptors_ = false;
   ConnId nextId_ = 1;
   bool stopped_ = false;
+  std::mutex logMu_;
   std::unique_ptr<HashPool> hashes_;  // last: its threads finish before the rest goes
 };
 

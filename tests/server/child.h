@@ -75,6 +75,7 @@ class Child {
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // What has been read so far.
   const std::string& output() const { return output_; }
 

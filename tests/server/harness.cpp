@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 struct Harness::Loop {
-  asio::io_context io{1};
+  asio::io_context io{2};
 };
 
 server::TlsServer& Harness::server() { return *server_; }
@@ -30,7 +30,7 @@ server::Hub& Harness::hub() { return server_->hub(); }
 size_t Harness::Sessions() {
   return OnLoop([this] { return server_->sessions(); });
 }
-void Harness::run(std::function<void()> f) { asio::post(loop_->io, std::move(f)); }
+void Harness::run(std::function<void()> f) { asio::post(server_->executor(), std::move(f)); }
 
 Harness::Harness(HarnessOptions options) : loop_(std::make_unique<Loop>()) {
   auto cert = server::EnsureDevCertificate(dir_.path());
@@ -54,30 +54,35 @@ Harness::Harness(HarnessOptions options) : loop_(std::make_unique<Loop>()) {
   hub.botDelay = options.botDelay;
   hub.pause = options.pause;
   hub.seed = 7;
-  hub.hashCost = server::LowestCost();
+  hub.hashCost = options.hashCost;
   hub.botMonteCarlo = options.botMonteCarlo;
   server::NetSettings net;
+  net.handshakeTimeout = options.net.handshakeTimeout;
   net.loginTimeout = options.net.loginTimeout;
   net.pingEvery = options.net.pingEvery;
   net.pongTimeout = options.net.pongTimeout;
   net.maxQueuedLines = options.net.maxQueuedLines;
+  net.maxPerAddress = options.net.maxPerAddress;
   net.log = [](std::string_view) {};
   server_ = std::make_unique<server::TlsServer>(loop_->io, *tls, *store_, hub, net);
   if (auto st = server_->Listen("127.0.0.1:0"); !st) fatal(st.error().text());
   port_ = server_->LocalEndpoint().port();
   if (auto st = server_->Start(); !st) fatal(st.error().text());
-  thread_ = std::thread([this] {
-    auto guard = asio::make_work_guard(loop_->io);
-    loop_->io.run();
-  });
+  // Two threads, as the program runs it: connections on either, the hub on its strand.
+  for (int i = 0; i < 2; ++i) {
+    threads_.emplace_back([this] {
+      auto guard = asio::make_work_guard(loop_->io);
+      loop_->io.run();
+    });
+  }
 }
 
 Harness::~Harness() {
-  asio::post(loop_->io, [this] {
+  asio::post(server_->executor(), [this] {
     server_->Stop();
     loop_->io.stop();
   });
-  thread_.join();
+  for (std::thread& t : threads_) t.join();
   server_.reset();
   store_.reset();
   loop_.reset();

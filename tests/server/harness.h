@@ -1,5 +1,5 @@
 // The server in this process, on a loopback port of its own, with its data in
-// a temporary directory and its io_context on a thread of its own. Passwords
+// a temporary directory and its io_context on two threads of its own. Passwords
 // are hashed at the lowest cost so that tests with many accounts stay quick.
 #pragma once
 
@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/dev_cert.h"
 #include "server/hub.h"
+#include "server/password.h"
 #include "server/store.h"
 #include "server/wire_client.h"
 #include "support/temp_dir.h"
@@ -23,10 +25,13 @@ namespace server_test {
 
 // The network settings of the server under test: as the program's, without its log.
 struct NetOptions {
+  std::chrono::milliseconds handshakeTimeout{10000};
   std::chrono::milliseconds loginTimeout{30000};
   std::chrono::milliseconds pingEvery{15000};
   std::chrono::milliseconds pongTimeout{45000};
   size_t maxQueuedLines = 512;
+  // Every test client comes from loopback: room for a crowd from one address.
+  size_t maxPerAddress = 1024;
 };
 
 struct HarnessOptions {
@@ -36,6 +41,8 @@ struct HarnessOptions {
   std::chrono::milliseconds botDelay{0};
   std::chrono::milliseconds pause{0};
   NetOptions net;
+  // What a password hash costs; the program's own cost where timing matters.
+  server::HashCost hashCost = server::LowestCost();
   bool botMonteCarlo = false;
   // Runs on the database file before the server opens it.
   std::function<void(const std::string& db)> prepare;
@@ -49,8 +56,8 @@ class Harness {
   uint16_t port() const { return port_; }
   const std::string& caFile() const { return cert_.cert; }
 
-  base::Result<std::unique_ptr<WireClient>> Connect() {
-    return WireClient::Connect(port_, cert_.cert);
+  base::Result<std::unique_ptr<WireClient>> Connect(const std::string& from = "") {
+    return WireClient::Connect(port_, cert_.cert, 0, from);
   }
   base::Result<LoggedIn> Register(const std::string& name) {
     return RegisterAs(port_, cert_.cert, name);
@@ -91,7 +98,7 @@ class Harness {
   std::unique_ptr<server::Store> store_;
   std::unique_ptr<server::TlsServer> server_;
   uint16_t port_ = 0;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 // Creates an account whose balance has run low, written straight into the

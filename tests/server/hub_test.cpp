@@ -39,7 +39,7 @@ struct RecordingHost : server::Host {
     pending = true;
   }
   void CancelTableTimer() override { pending = false; }
-  bool OffThread(std::function<std::string()> work,
+  bool OffThread(const std::string&, std::function<std::string()> work,
                  std::function<void(std::string)> done) override {
     done(work());
     return true;

@@ -37,12 +37,21 @@ bool await(int fd, SSL* ssl, int rc, Clock::time_point until) {
 
 base::Result<std::unique_ptr<WireClient>> WireClient::Connect(uint16_t port,
                                                               const std::string& caFile,
-                                                              int receiveBuffer) {
+                                                              int receiveBuffer,
+                                                              const std::string& from) {
   client::InitTls();
   std::unique_ptr<WireClient> c(new WireClient());
   c->fd_ = client::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (receiveBuffer > 0) {
     ::setsockopt(c->fd_.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
+  if (!from.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+        ::bind(c->fd_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      return base::Error(base::ErrorCode::kConnect, "cannot connect from " + from);
+    }
   }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;

@@ -30,9 +30,11 @@ struct Received {
 class WireClient {
  public:
   // Connects to 127.0.0.1:port and checks the certificate in caFile for 127.0.0.1.
-  // receiveBuffer > 0 sets the socket's receive buffer before connecting.
+  // receiveBuffer > 0 sets the socket's receive buffer before connecting;
+  // from, when given, is the loopback address to connect from (127.0.0.2 ...).
   static base::Result<std::unique_ptr<WireClient>> Connect(uint16_t port, const std::string& caFile,
-                                                           int receiveBuffer = 0);
+                                                           int receiveBuffer = 0,
+                                                           const std::string& from = "");
 
   base::Status SendRaw(std::string_view bytes);
   base::Status Send(const protocol::Message& msg, uint64_t seq = 0, int64_t hand = 0);
