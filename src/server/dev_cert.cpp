@@ -10,9 +10,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace server {
 namespace {
+
+constexpr const char* kDevOrganisation = "poker-server development";
 
 base::Error tlsError(const std::string& what) {
   char buf[256] = "";
@@ -73,12 +76,11 @@ base::Status makeCertificate(const CertFiles& files) {
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                              reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("poker-server development"), -1,
-                             -1, 0);
+                             reinterpret_cast<const unsigned char*>(kDevOrganisation), -1, -1, 0);
   X509_set_issuer_name(x, name);
   if (!addExtension(x, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1") ||
-      !addExtension(x, NID_basic_constraints, "critical,CA:TRUE") ||
-      !addExtension(x, NID_key_usage, "critical,digitalSignature,keyCertSign") ||
+      !addExtension(x, NID_basic_constraints, "critical,CA:FALSE") ||
+      !addExtension(x, NID_key_usage, "critical,digitalSignature") ||
       !addExtension(x, NID_ext_key_usage, "serverAuth") ||
       !addExtension(x, NID_subject_key_identifier, "hash")) {
     return tlsError("Erweiterungen");
@@ -95,11 +97,28 @@ base::Status makeCertificate(const CertFiles& files) {
   return writePem(files.cert, 0644, [&](FILE* f) { return PEM_write_X509(f, x); });
 }
 
+// Whether the file holds a development certificate of an earlier version,
+// which called itself a certificate authority; it is made again as a leaf.
+bool madeAsAuthority(const std::string& certFile) {
+  FILE* f = std::fopen(certFile.c_str(), "r");
+  if (f == nullptr) return false;
+  std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_X509(f, nullptr, nullptr, nullptr),
+                                                   X509_free);
+  std::fclose(f);
+  ERR_clear_error();
+  if (!cert) return false;
+  char org[128] = "";
+  X509_NAME_get_text_by_NID(X509_get_subject_name(cert.get()), NID_organizationName, org,
+                            sizeof org);
+  return std::string_view(org) == kDevOrganisation && X509_check_ca(cert.get()) != 0;
+}
+
 }  // namespace
 
 base::Result<CertFiles> EnsureDevCertificate(const std::string& dir) {
   CertFiles files{dir + "/cert.pem", dir + "/key.pem"};
-  if (::access(files.cert.c_str(), R_OK) == 0 && ::access(files.key.c_str(), R_OK) == 0) {
+  if (::access(files.cert.c_str(), R_OK) == 0 && ::access(files.key.c_str(), R_OK) == 0 &&
+      !madeAsAuthority(files.cert)) {
     return files;
   }
   if (auto st = makeCertificate(files); !st) return st.error();

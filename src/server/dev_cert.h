@@ -1,6 +1,7 @@
 // The development certificate: made on first start in the data directory
-// (self-signed, EC P-256, one year, for localhost, 127.0.0.1 and ::1) and
-// reused afterwards, so that a client can trust it through SSL_CERT_FILE.
+// (a leaf signed by itself: no authority, for serverAuth only; EC P-256, one
+// year, for localhost, 127.0.0.1 and ::1) and reused afterwards, so that a
+// client can trust it through SSL_CERT_FILE.
 #pragma once
 
 #include <string>

@@ -11,6 +11,10 @@ namespace {
 
 enum class Kind { kText, kInt, kDuration, kSwitch };
 
+// Timers further out than these are not meant, and would overflow in nanoseconds.
+constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(10);
+constexpr int64_t kLongestTurn = 3600;
+
 struct Def {
   std::string_view name;
   Kind kind;
@@ -66,7 +70,11 @@ std::optional<std::string> apply(ServerOptions& o, const Def& def, std::string_v
   const std::string bad = "ungültiger Wert " + base::Quote(value) + " für " + shown;
   if (def.kind == Kind::kText) {
     std::string v(value);
-    if (def.name == "listen") o.listen = v;
+    if (def.name == "listen") {
+      if (auto complaint = CheckListenAddress(value))
+        return "-listen " + base::Quote(value) + ": " + *complaint;
+      o.listen = v;
+    }
     if (def.name == "data") o.data = v;
     if (def.name == "cert") o.cert = v;
     if (def.name == "key") o.key = v;
@@ -75,6 +83,7 @@ std::optional<std::string> apply(ServerOptions& o, const Def& def, std::string_v
   if (def.kind == Kind::kDuration) {
     auto d = ParseDuration(value);
     if (!d) return bad + ": erwartet z. B. 800ms, 3s oder 0";
+    if (*d > kLongestWait) return bad + ": höchstens 10m";
     (def.name == "pause" ? o.pause : o.botDelay) = *d;
     return std::nullopt;
   }
@@ -90,6 +99,10 @@ std::optional<std::string> apply(ServerOptions& o, const Def& def, std::string_v
   if (n == "timeout") o.timeoutSec = *v;
   if (n == "seed") o.seed = static_cast<uint64_t>(*v);
   if (n == "history") o.history = *v;
+  if (n == "timeout" && (*v < 1 || *v > kLongestTurn)) {
+    return bad + ": erwartet Sekunden von 1 bis " + std::to_string(kLongestTurn);
+  }
+  if (n == "history" && *v < 1) return bad + ": erwartet eine Zahl ab 1";
   return std::nullopt;
 }
 
@@ -105,7 +118,6 @@ std::optional<std::string> check(const ServerOptions& o) {
   }
   if (o.maxBuyIn > 10000) return "-max-buyin darf höchstens 10000 sein";
   if (o.cert.empty() != o.key.empty()) return "-cert und -key gehören zusammen";
-  if (o.history < 0) return "-history braucht eine Zahl ab 1";
   return std::nullopt;
 }
 
@@ -121,6 +133,32 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
   if (unit.empty() || unit == "s") return milliseconds(n * 1000);
   if (unit == "ms") return milliseconds(n);
   if (unit == "m") return milliseconds(n * 60000);
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckListenAddress(std::string_view hostPort) {
+  std::string_view host;
+  std::string_view port;
+  if (!hostPort.empty() && hostPort[0] == '[') {
+    const size_t close = hostPort.find(']');
+    if (close == std::string_view::npos) return "']' fehlt";
+    if (close + 1 >= hostPort.size() || hostPort[close + 1] != ':') return "Port fehlt (host:port)";
+    host = hostPort.substr(1, close - 1);
+    port = hostPort.substr(close + 2);
+  } else {
+    const size_t colon = hostPort.rfind(':');
+    if (colon == std::string_view::npos) return "Port fehlt (host:port)";
+    host = hostPort.substr(0, colon);
+    port = hostPort.substr(colon + 1);
+    if (host.find(':') != std::string_view::npos) {
+      return "IPv6-Adressen in eckigen Klammern, z. B. [::1]:4242";
+    }
+  }
+  if (host.empty()) return "Host fehlt (alle Schnittstellen: 0.0.0.0:4242 oder [::]:4242)";
+  const bool digits =
+      !port.empty() && port.size() <= 5 &&
+      std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || *parseInt(port) > 65535) return "ungültiger Port (0–65535)";
   return std::nullopt;
 }
 

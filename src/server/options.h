@@ -26,7 +26,7 @@ struct ServerOptions {
   std::chrono::milliseconds botDelay{800};
   std::chrono::milliseconds pause{3000};
   std::optional<uint64_t> seed;
-  int64_t history = 0;  // > 0: print the last N hands and exit
+  std::optional<int64_t> history;  // print the last N hands and exit
   bool version = false;
 };
 
@@ -42,8 +42,14 @@ ParsedServerArgs ParseServerOptions(std::span<const std::string> args);
 // The usage listing, one option a line.
 std::string ServerUsage();
 
-// "800ms", "3s", "1m", "250us"... or a bare number of seconds; nothing for anything else.
+// "800ms", "3s" or "1m", or a bare number of seconds; nothing for anything else.
 std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text);
+
+// Checks a listening address "host:port": the host is required (all
+// interfaces are written 0.0.0.0 or [::]), an IPv6 address in brackets, the
+// port a decimal number from 0 to 65535 (0: the system picks one). The
+// complaint, or nothing when it is fine.
+std::optional<std::string> CheckListenAddress(std::string_view hostPort);
 
 // The data directory when -data is not given: $XDG_DATA_HOME/poker-server,
 // else $HOME/.local/share/poker-server.

@@ -1,5 +1,6 @@
 #include "server/run.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <asio/signal_set.hpp>
@@ -7,8 +8,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "poker_version.h"
+#include "server/data_lock.h"
 #include "server/dev_cert.h"
 #include "server/history.h"
 #include "server/options.h"
@@ -17,6 +21,18 @@
 
 namespace server {
 namespace {
+
+// The connections share the work of two threads; the table runs on one strand.
+constexpr int kIoThreads = 2;
+
+// As many descriptors as the hard limit allows: each connection needs one.
+void raiseDescriptorLimit() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+  }
+}
 
 // mkdir -p with mode 0700 for what it creates.
 bool makeDirs(const std::string& path) {
@@ -61,6 +77,32 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
     out << "poker-server " << POKER_VERSION << "\n";
     return 0;
   }
+  // SIGINT and SIGTERM are ours from here on: during start-up they end it
+  // between two steps, afterwards they stop the server.
+  asio::io_context io(kIoThreads);
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  int caught = 0;
+  TlsServer* running = nullptr;
+  signals.async_wait([&](const asio::error_code& ec, int sig) {
+    if (ec) return;
+    caught = sig;
+    if (running == nullptr) return;
+    asio::post(running->executor(), [&io, server = running, sig] {
+      server->Log(std::string("Signal ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
+                  ": der Server hält an");
+      server->Stop();
+      io.stop();
+    });
+  });
+  std::signal(SIGPIPE, SIG_IGN);
+  // Only while nothing else waits in io: the signal's handler is all poll() may run.
+  const auto interrupted = [&] {
+    io.poll();
+    io.restart();
+    if (caught != 0) out << "poker-server: beim Start angehalten\n";
+    return caught != 0;
+  };
+
   const std::string data =
       o.data.empty() ? DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.data;
   if (!makeDirs(data)) {
@@ -68,19 +110,30 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
         << " nicht anlegen: " << std::strerror(errno) << "\n";
     return 1;
   }
-  auto store = Store::Open(data + "/poker.db");
-  if (!store) {
-    err << "poker-server: " << store.error().text() << "\n";
-    return 1;
-  }
-  if (o.history > 0) {
-    auto hands = (*store)->LastHands(o.history);
+  if (o.history) {
+    // Only reads: also while a server runs on the same data.
+    auto store = Store::Open(data + "/poker.db");
+    if (!store) {
+      err << "poker-server: " << store.error().text() << "\n";
+      return 1;
+    }
+    auto hands = (*store)->LastHands(*o.history);
     if (!hands) {
       err << "poker-server: " << hands.error().text() << "\n";
       return 1;
     }
     out << FormatHistory(*hands);
     return 0;
+  }
+  auto lock = DataLock::Take(data);
+  if (!lock) {
+    err << "poker-server: " << lock.error().text() << "\n";
+    return 1;
+  }
+  auto store = Store::Open(data + "/poker.db");
+  if (!store) {
+    err << "poker-server: " << store.error().text() << "\n";
+    return 1;
   }
   CertFiles files{o.cert, o.key};
   if (files.cert.empty()) {
@@ -96,13 +149,17 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
     err << "poker-server: " << tls.error().text() << "\n";
     return 1;
   }
+  if (interrupted()) return 0;
+  raiseDescriptorLimit();
 
-  asio::io_context io(1);
   TlsServer server(io, *tls, **store, hubSettings(o), NetSettings{});
   if (auto st = server.Listen(o.listen); !st) {
     err << "poker-server: " << st.error().text() << "\n";
     return 1;
   }
+  if (interrupted()) return 0;
+  // A signal from here on is handled once the server runs: it stops at once.
+  running = &server;
   if (auto st = server.Start(); !st) {
     err << "poker-server: " << st.error().text() << "\n";
     return 1;
@@ -116,16 +173,10 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
       << ")\n";
   out.flush();
 
-  asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](const asio::error_code& ec, int sig) {
-    if (ec) return;
-    server.Log(std::string("Signal ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
-               ": der Server hält an");
-    server.Stop();
-    io.stop();
-  });
-  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::thread> threads;
+  for (int i = 1; i < kIoThreads; ++i) threads.emplace_back([&io] { io.run(); });
   io.run();
+  for (std::thread& t : threads) t.join();
   return 0;
 }
 

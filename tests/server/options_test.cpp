@@ -35,14 +35,35 @@ TEST(ServerOptions, DefaultsListenOnLoopback) {
 
 TEST(ServerOptions, BadCommandLines) {
   const std::vector<std::vector<std::string>> kCases = {
-      {"-bots", "6"},                                            // more than seats - 1
-      {"-seats", "11"},      {"-seats", "1"},        {"-bots"},  // no value
-      {"-bots", "drei"},     {"-bot-delay", "fast"}, {"-pause", "3h"},
+      {"-bots", "6"},  // more than seats - 1
+      {"-seats", "11"},
+      {"-seats", "1"},
+      {"-bots"},  // no value
+      {"-bots", "drei"},
+      {"-bot-delay", "fast"},
+      {"-pause", "3h"},
       {"-cert", "a.pem"},     // without -key
       {"-min-buyin", "10"},   // below the big blind
       {"-max-buyin", "300"},  // below the minimum
-      {"-frobnicate"},       {"---seats=3"},         {"stray"},
+      {"-frobnicate"},
+      {"---seats=3"},
+      {"stray"},
       {"-history", "-1"},
+      {"-history", "0"},
+      {"-timeout", "0"},
+      {"-timeout", "3601"},
+      {"-pause", "11m"},
+      {"-bot-delay", "99999999999s"},
+      {"-listen", "127.0.0.1:99999"},
+      {"-listen", "127.0.0.1:-1"},
+      {"-listen", "127.0.0.1:http"},
+      {"-listen", "127.0.0.1:"},
+      {"-listen", ":0"},
+      {"-listen", ":4242"},
+      {"-listen", "::1:4242"},
+      {"-listen", "[::1]"},
+      {"-listen", "[::1"},
+      {"-listen", "127.0.0.1"},
   };
   for (const auto& args : kCases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -50,6 +71,23 @@ TEST(ServerOptions, BadCommandLines) {
     EXPECT_EQ(r.outcome, Outcome::kError);
     EXPECT_FALSE(r.complaint.empty());
   }
+}
+
+TEST(ServerOptions, ListenAddressesThatNameTheirHost) {
+  const char* kGood[] = {"0.0.0.0:4242",   "[::]:4242",       "[::1]:0",
+                         "localhost:4242", "127.0.0.1:65535", "192.168.1.5:1"};
+  for (const char* a : kGood) {
+    SCOPED_TRACE(a);
+    auto r = parse({"-listen", a});
+    ASSERT_EQ(r.outcome, Outcome::kRun) << r.complaint;
+    EXPECT_EQ(r.options.listen, a);
+  }
+  // The refusal says what is wrong and how to mean every interface.
+  auto r = parse({"-listen", ":0"});
+  EXPECT_NE(r.complaint.find("0.0.0.0"), std::string::npos) << r.complaint;
+  EXPECT_NE(parse({"-listen", "1.2.3.4:70000"}).complaint.find("Port"), std::string::npos);
+  EXPECT_FALSE(parse({}).options.history);
+  EXPECT_EQ(parse({"-history", "3"}).options.history, 3);
 }
 
 TEST(ServerOptions, HelpAndVersion) {

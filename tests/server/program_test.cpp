@@ -1,13 +1,19 @@
 // The program's command line as a user meets it: help, version, refusals
 // and the history of a fresh data directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <fstream>
+#include <thread>
 
+#include "server/child.h"
 #include "support/run.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+using server_test::Child;
 
 TEST(Program, CommandLinesAndTheirExitStatuses) {
   test_support::TempDir dir;
@@ -23,7 +29,10 @@ TEST(Program, CommandLinesAndTheirExitStatuses) {
       {{"-bots", "6"}, 2, "", "-bots darf höchstens"},
       {{"-frobnicate"}, 2, "", "unbekannte Option"},
       {{"-data", dir.path(), "-history", "5"}, 0, "Noch keine Hände gespielt.", ""},
-      {{"-data", dir.path(), "-listen", "127.0.0.1"}, 1, "", "ohne Port"},
+      {{"-data", dir.path(), "-listen", "127.0.0.1"}, 2, "", "Port fehlt"},
+      {{"-data", dir.path(), "-listen", ":0"}, 2, "", "Host fehlt"},
+      {{"-data", dir.path(), "-timeout", "0"}, 2, "", "-timeout"},
+      {{"-data", dir.path(), "-history", "0"}, 2, "", "-history"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args[0]);
@@ -60,6 +69,39 @@ TEST(Program, AnEmptyOrDamagedDatabaseStopsTheStart) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(dir / "poker.db"), std::string::npos) << r.err;
     EXPECT_EQ(test_support::ReadFile(dir / "poker.db"), c.content) << "the file was changed";
+  }
+}
+
+TEST(Program, ASecondServerOnTheSameDataDirectoryRefusesToStart) {
+  test_support::TempDir dir;
+  Child first({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});
+  ASSERT_TRUE(first.WaitForOutput("lauscht an", 30s));
+  const test_support::RunResult second = test_support::Run(
+      {POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"}, {.limit = 30s});
+  EXPECT_EQ(second.status, 1) << second.out;
+  EXPECT_NE(second.err.find(dir.path()), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("PID " + std::to_string(first.pid())), std::string::npos) << second.err;
+  // Reading the history takes no lock.
+  EXPECT_EQ(test_support::Run({POKER_SERVER_BINARY, "-data", dir.path(), "-history", "1"}).status,
+            0);
+  // Once the first has gone, the directory is free again.
+  first.Stop(SIGTERM);
+  Child third({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});
+  EXPECT_TRUE(third.WaitForOutput("lauscht an", 30s));
+}
+
+TEST(Program, SigtermDuringStartUpEndsItCleanly) {
+  // The start-up hashes a password and may make a certificate: the signal
+  // must find a handler from the beginning.
+  for (const auto delay : {100ms, 200ms}) {
+    SCOPED_TRACE(delay.count());
+    test_support::TempDir dir;
+    Child server({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});
+    ASSERT_TRUE(server.started());
+    std::this_thread::sleep_for(delay);
+    const int status = server.Stop(SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
 
