@@ -1,5 +1,7 @@
 #include "server/harness.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -69,8 +71,9 @@ Harness::Harness(HarnessOptions options) : loop_(std::make_unique<Loop>()) {
   port_ = server_->LocalEndpoint().port();
   if (auto st = server_->Start(); !st) fatal(st.error().text());
   // Two threads, as the program runs it: connections on either, the hub on its strand.
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < options.ioThreads; ++i) {
     threads_.emplace_back([this] {
+      ::pthread_setname_np(::pthread_self(), "poker-io");
       auto guard = asio::make_work_guard(loop_->io);
       loop_->io.run();
     });

@@ -44,6 +44,7 @@ struct HarnessOptions {
   // What a password hash costs; the program's own cost where timing matters.
   server::HashCost hashCost = server::LowestCost();
   bool botMonteCarlo = false;
+  int ioThreads = 2;  // threads running the server's io_context, named "poker-io"
   // Runs on the database file before the server opens it.
   std::function<void(const std::string& db)> prepare;
 };

@@ -72,21 +72,23 @@ TEST(HashPool, ALaneRunsOneJobAtATimeAndOthersPassItBy) {
   std::atomic<int> running{0};
   std::atomic<int> most{0};
   std::atomic<int> doneA{0};
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(pool.Submit("a", [&] {
-      most = std::max(most.load(), ++running);
-      released.wait();
-      --running;
-      ++doneA;
-    }));
-  }
+  auto blocking = [&] {
+    most = std::max(most.load(), ++running);
+    released.wait();
+    --running;
+    ++doneA;
+  };
+  // One runs, four wait: the lane is full.
+  ASSERT_TRUE(pool.Submit("a", blocking));
+  while (running == 0) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(pool.Submit("a", blocking));
   EXPECT_FALSE(pool.Submit("a", [] {})) << "the lane is full";
   // Another address is served while the first lane's job blocks.
   std::promise<void> bDone;
   ASSERT_TRUE(pool.Submit("b", [&] { bDone.set_value(); }));
   EXPECT_EQ(bDone.get_future().wait_for(5s), std::future_status::ready);
   release.set_value();
-  while (doneA < 4) std::this_thread::sleep_for(1ms);
+  while (doneA < 5) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(most, 1);
 }
 

@@ -90,19 +90,33 @@ TEST(Program, ASecondServerOnTheSameDataDirectoryRefusesToStart) {
   EXPECT_TRUE(third.WaitForOutput("lauscht an", 30s));
 }
 
-TEST(Program, SigtermDuringStartUpEndsItCleanly) {
-  // The start-up hashes a password and may make a certificate: the signal
-  // must find a handler from the beginning.
-  for (const auto delay : {100ms, 200ms}) {
-    SCOPED_TRACE(delay.count());
-    test_support::TempDir dir;
-    Child server({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});
-    ASSERT_TRUE(server.started());
-    std::this_thread::sleep_for(delay);
-    const int status = server.Stop(SIGTERM);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+// Whether the process has a handler of its own for the signal.
+bool catches(pid_t pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) != 0;
+    }
   }
+  return false;
+}
+
+TEST(Program, SigtermDuringStartUpEndsItCleanly) {
+  // The start-up makes a certificate and hashes a password: the signal must
+  // find its handler before that work, and end the start cleanly.
+  test_support::TempDir dir;
+  Child server({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});
+  ASSERT_TRUE(server.started());
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (!catches(server.pid(), SIGTERM) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(catches(server.pid(), SIGTERM));
+  EXPECT_FALSE(server.WaitForOutput("lauscht an", 5ms)) << "caught only once it listens";
+  const int status = server.Stop(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
