@@ -204,7 +204,7 @@ void EndHand(Table& t, Events& events, std::vector<PotRecord> pots) {
     s.left = false;
     if (s.occupied && s.stack > 0) s.all_in = false;
   }
-  events.push_back(std::move(ended));
+  events.emplace_back(std::in_place_type<HandEnded>, std::move(ended));
 }
 
 void ShowHands(Table& t, Events& events) {
