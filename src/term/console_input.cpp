@@ -82,6 +82,18 @@ std::string Special(uint16_t key, uint32_t state) {
 
 }  // namespace
 
+bool ConsoleInput::Record(const ConsoleRecord& record, std::string& out) {
+  switch (record.kind) {
+    case record::kKey:
+      Key(record.key, out);
+      return false;
+    case record::kWindowBufferSize:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ConsoleInput::Key(const ConsoleKey& key, std::string& out) {
   if (!key.down) return;
   std::string one;

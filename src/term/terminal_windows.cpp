@@ -36,6 +36,10 @@ constexpr std::string_view kRestoreAlt = "\x1b[?2026l\x1b[m\x1b[?1049l\x1b[?7h\x
 
 constexpr WindowSize kFallbackSize{80, 24};
 
+static_assert(record::kKey == KEY_EVENT && record::kMouse == MOUSE_EVENT &&
+              record::kWindowBufferSize == WINDOW_BUFFER_SIZE_EVENT &&
+              record::kMenu == MENU_EVENT && record::kFocus == FOCUS_EVENT);
+
 // A restore in another thread waits at most this long for a frame write to end.
 constexpr auto kWriterWait = std::chrono::milliseconds(100);
 
@@ -247,17 +251,16 @@ class ConsoleTerminal : public Terminal {
       }
       for (DWORD i = 0; i < got; ++i) {
         const INPUT_RECORD& r = records[i];
-        if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-          ready.resized = true;
-        } else if (r.EventType == KEY_EVENT) {
+        ConsoleRecord record{.kind = r.EventType, .key = {}};
+        if (r.EventType == KEY_EVENT) {
           const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
-          keys_.Key(ConsoleKey{.down = k.bKeyDown != 0,
-                               .repeat = k.wRepeatCount,
-                               .virtualKey = k.wVirtualKeyCode,
-                               .unit = static_cast<char16_t>(k.uChar.UnicodeChar),
-                               .state = k.dwControlKeyState},
-                    pending_);
+          record.key = ConsoleKey{.down = k.bKeyDown != 0,
+                                  .repeat = k.wRepeatCount,
+                                  .virtualKey = k.wVirtualKeyCode,
+                                  .unit = static_cast<char16_t>(k.uChar.UnicodeChar),
+                                  .state = k.dwControlKeyState};
         }
+        if (keys_.Record(record, pending_)) ready.resized = true;
       }
     }
   }

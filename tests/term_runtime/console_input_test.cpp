@@ -17,11 +17,8 @@ constexpr uint32_t kCtrl = keystate::kLeftCtrl;
 constexpr uint32_t kAlt = keystate::kLeftAlt;
 constexpr uint32_t kAltGr = keystate::kRightAlt | keystate::kLeftCtrl;
 
-// The key strings the decoder makes of the records, one read, no waiting.
-std::vector<std::string> Names(const std::vector<ConsoleKey>& records) {
-  ConsoleInput input;
-  std::string bytes;
-  for (const ConsoleKey& r : records) input.Key(r, bytes);
+// The key strings the decoder makes of bytes, one read, no waiting.
+std::vector<std::string> Decode(const std::string& bytes) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;
   const auto now = std::chrono::steady_clock::now();
@@ -32,6 +29,13 @@ std::vector<std::string> Names(const std::vector<ConsoleKey>& records) {
     if (const auto* key = std::get_if<KeyPress>(&e)) names.push_back(key->String());
   }
   return names;
+}
+
+std::vector<std::string> Names(const std::vector<ConsoleKey>& records) {
+  ConsoleInput input;
+  std::string bytes;
+  for (const ConsoleKey& r : records) input.Key(r, bytes);
+  return Decode(bytes);
 }
 
 ConsoleKey Down(uint16_t vk, char16_t unit = 0, uint32_t state = 0) {
@@ -77,6 +81,49 @@ TEST(ConsoleInputTest, KeysGiveTheNamesOfTheTerminalsKeys) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, Names(c.records));
+  }
+}
+
+ConsoleRecord KeyRecord(ConsoleKey key) { return ConsoleRecord{.kind = record::kKey, .key = key}; }
+ConsoleRecord Other(uint16_t kind) { return ConsoleRecord{.kind = kind, .key = {}}; }
+
+// Records of every kind as the reader takes them from the queue: keys keep
+// their bytes around the others, a window size record is a resize and
+// nothing else is.
+TEST(ConsoleInputTest, RecordsGiveKeysAndResizes) {
+  const struct {
+    const char* name;
+    std::vector<ConsoleRecord> records;
+    std::vector<std::string> want;
+    bool resized;
+  } kCases[] = {
+      {"a window size record alone", {Other(record::kWindowBufferSize)}, {}, true},
+      {"keys around a window size record",
+       {KeyRecord(Down('A', u'a')), Other(record::kWindowBufferSize), KeyRecord(Down(vk::kUp))},
+       {"a", "up"},
+       true},
+      {"two size records are one resize",
+       {Other(record::kWindowBufferSize), Other(record::kWindowBufferSize)},
+       {},
+       true},
+      {"mouse, menu and focus records give nothing",
+       {Other(record::kMouse), Other(record::kMenu), Other(record::kFocus), Other(0x0040)},
+       {},
+       false},
+      {"keys alone are no resize", {KeyRecord(Down('B', u'b'))}, {"b"}, false},
+      {"a surrogate pair split by a size record still joins",
+       {KeyRecord(Down(0, 0xD83C)), Other(record::kWindowBufferSize), KeyRecord(Down(0, 0xDCA1))},
+       {"\xF0\x9F\x82\xA1"},
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ConsoleInput input;
+    std::string bytes;
+    bool resized = false;
+    for (const ConsoleRecord& r : c.records) resized = input.Record(r, bytes) || resized;
+    EXPECT_EQ(c.want, Decode(bytes));
+    EXPECT_EQ(c.resized, resized);
   }
 }
 
