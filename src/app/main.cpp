@@ -21,6 +21,8 @@ base::Status RunUi(const app::Startup& startup) { return term::Run(app::InitialM
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages before and after the UI are UTF-8 ("ungültige Adresse").
+  const app::process::ConsoleOutput console = app::process::PrepareConsoleOutput();
   const std::vector<std::string> args = app::process::Arguments(argc, argv);
   const std::vector<std::string> env = app::process::Environment();
 
@@ -32,5 +34,6 @@ int main(int argc, char** argv) {
 
   std::cout.flush();
   std::cerr.flush();
+  app::process::RestoreConsoleOutput(console);
   app::process::Exit(status);
 }

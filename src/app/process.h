@@ -1,6 +1,6 @@
-// The process facilities the full-screen relaunch needs. Each platform has
-// its own implementation file (process_posix.cpp here); the relaunch itself
-// is written once, against these functions (see Platform in relaunch.h).
+// The process facilities the entry point and the full-screen relaunch need.
+// Each platform has its own implementation file (process_posix.cpp here);
+// the relaunch itself is written once, against these functions (see Platform in relaunch.h).
 #pragma once
 
 #include <optional>
@@ -24,6 +24,18 @@ Conventions SystemConventions();
 // entries in their order), both as UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv);
 std::vector<std::string> Environment();
+
+// What PrepareConsoleOutput changed, for RestoreConsoleOutput to undo.
+struct ConsoleOutput {
+  unsigned previousCodePage = 0;  // 0: nothing was changed
+};
+
+// Lets the console show the UTF-8 the program writes to its standard output
+// and error outside the full-screen UI. On Windows that is the console's
+// output code page, changed only when one of the two streams is a console;
+// elsewhere the terminal reads UTF-8 already and nothing changes.
+ConsoleOutput PrepareConsoleOutput();
+void RestoreConsoleOutput(const ConsoleOutput& before);
 
 // Ends the process at once with status, without exit-time handlers, after
 // flushing the standard streams.

@@ -41,6 +41,10 @@ std::vector<std::string> Environment() {
   return env;
 }
 
+ConsoleOutput PrepareConsoleOutput() { return {}; }
+
+void RestoreConsoleOutput(const ConsoleOutput& /*before*/) {}
+
 void Exit(int status) {
   std::fflush(nullptr);
   _exit(status);

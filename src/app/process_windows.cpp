@@ -70,6 +70,22 @@ std::vector<std::string> Environment() {
   return env;
 }
 
+ConsoleOutput PrepareConsoleOutput() {
+  const auto isConsole = [](DWORD stream) {
+    HANDLE h = GetStdHandle(stream);
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+  };
+  if (!isConsole(STD_OUTPUT_HANDLE) && !isConsole(STD_ERROR_HANDLE)) return {};
+  const UINT previous = GetConsoleOutputCP();
+  if (previous == 0 || previous == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return {};
+  return ConsoleOutput{.previousCodePage = previous};
+}
+
+void RestoreConsoleOutput(const ConsoleOutput& before) {
+  if (before.previousCodePage != 0) SetConsoleOutputCP(before.previousCodePage);
+}
+
 void Exit(int status) {
   std::fflush(nullptr);
   std::_Exit(status);
