@@ -21,6 +21,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The sanitizers' shadow memory grows with every allocation the server makes.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryScale = 4;
+#else
+constexpr long kMemoryScale = 1;
+#endif
 using Clock = std::chrono::steady_clock;
 using server_test::Child;
 
@@ -100,7 +107,7 @@ TEST(Crowd, ElevenHundredSilentConnectionsLeaveRoomForAPlayer) {
   EXPECT_LT(cpu, 0.3) << "CPU seconds in 2 s with silent connections";
   // A silent connection costs little.
   const long grown = residentKiB(server.pid()) - rssBefore;
-  EXPECT_LT(grown, 20 * 1024) << "KiB grown";
+  EXPECT_LT(grown, kMemoryScale * 20 * 1024) << "KiB grown";
 
   // A player gets in, or is told no at once rather than left hanging.
   const auto t0 = Clock::now();
