@@ -29,7 +29,7 @@ class FakeHost final : public server::Host {
   void Close(server::ConnId conn) override { closing.push_back(conn); }
   void SetTableTimer(std::chrono::milliseconds) override { timerSet = true; }
   void CancelTableTimer() override { timerSet = false; }
-  bool OffThread(std::function<std::string()> work,
+  bool OffThread(const std::string& /*lane*/, std::function<std::string()> work,
                  std::function<void(std::string)> done) override {
     if (pending.size() >= 8) return false;
     pending.push_back([r = work(), done = std::move(done)] { done(r); });
