@@ -130,6 +130,14 @@ Tables Build() {
 
 const Tables kTables = Build();
 
+HandValue FlushOfSeven(const Card* cards, int suit) {
+  unsigned ranks = 0;
+  for (int i = 0; i < 7; ++i) {
+    if (Suit(cards[i]) == suit) ranks |= 1u << Rank(cards[i]);
+  }
+  return kTables.by_flush[ranks];
+}
+
 }  // namespace eval_detail
 
 HandValue Evaluate(std::span<const Card> cards) {

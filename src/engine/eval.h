@@ -4,7 +4,8 @@
 // Seven cards are evaluated from two words that adding a card updates: how often each rank
 // occurs (three bits a rank) with a count per suit above them, and each suit's ranks. Without
 // a flush the rank counts decide the hand: a small perfect hash maps them to its value. With
-// five or more of a suit the suit's ranks do, through a table by rank mask. The tables are
+// five or more of a suit the suit's ranks do, through a table by rank mask. Seven cards given
+// at once only sum the first word; the rare flush looks at the cards again. The tables are
 // built at start-up from the plain evaluator (eval_plain.h), about 300 KB, before main runs:
 // nothing may evaluate hands while other files' globals are built.
 #pragma once
@@ -65,6 +66,14 @@ inline constexpr std::array<CardStep, kDeckSize> kCardSteps = [] {
   return steps;
 }();
 
+// A card's step in the counts alone: seven cards given at once need no rank masks unless
+// they hold a flush, which is rare enough to look at the cards again.
+inline constexpr std::array<std::uint64_t, kDeckSize> kCardCounts = [] {
+  std::array<std::uint64_t, kDeckSize> counts{};
+  for (size_t c = 0; c < counts.size(); ++c) counts[c] = kCardSteps[c].count;
+  return counts;
+}();
+
 struct Tables {
   std::uint64_t multiplier = 0;                         // of the perfect hash
   std::array<std::uint16_t, 1 << kBucketBits> shift{};  // per bucket, XORed into the slot
@@ -73,6 +82,27 @@ struct Tables {
 };
 
 extern const Tables kTables;
+
+// The suits with five cards or more, as the top bit of their nibbles: adding 3 to a suit's
+// count sets the nibble's top bit from five cards up.
+constexpr std::uint64_t FlushBits(std::uint64_t counts) {
+  return ((counts >> kSuitShift) + 0x3333) & 0x8888;
+}
+
+constexpr int FlushSuit(std::uint64_t flush_bits) { return std::countr_zero(flush_bits) / 4; }
+
+// The value of seven cards without a flush, from their rank counts.
+inline HandValue ByRankCounts(std::uint64_t counts) {
+  const Tables& t = kTables;
+  std::uint64_t x = (counts & kRankCounts) * t.multiplier;
+  auto bucket = static_cast<size_t>(x >> (64 - kBucketBits));
+  auto slot =
+      static_cast<size_t>(x >> (64 - kBucketBits - kSlotBits)) & ((size_t{1} << kSlotBits) - 1);
+  return t.by_counts[slot ^ t.shift[bucket]];
+}
+
+// The value of seven cards with five or more of one suit.
+HandValue FlushOfSeven(const Card* cards, int suit);
 
 }  // namespace eval_detail
 
@@ -84,25 +114,23 @@ constexpr PartialHand AddCard(PartialHand hand, Card card) {
 // The value of a partial hand of exactly seven cards.
 inline HandValue Evaluate7(PartialHand hand) {
   namespace d = eval_detail;
-  const d::Tables& t = d::kTables;
-  // Adding 3 to a suit's count sets the nibble's top bit from five cards up.
-  std::uint64_t flush = ((hand.counts >> d::kSuitShift) + 0x3333) & 0x8888;
-  if (flush != 0) {
-    int suit = std::countr_zero(flush) / 4;
-    return t.by_flush[(hand.suits >> (16 * suit)) & 0x1fff];
+  if (std::uint64_t flush = d::FlushBits(hand.counts)) {
+    return d::kTables.by_flush[(hand.suits >> (16 * d::FlushSuit(flush))) & 0x1fff];
   }
-  std::uint64_t x = (hand.counts & d::kRankCounts) * t.multiplier;
-  auto bucket = static_cast<size_t>(x >> (64 - d::kBucketBits));
-  auto slot = static_cast<size_t>(x >> (64 - d::kBucketBits - d::kSlotBits)) &
-              ((size_t{1} << d::kSlotBits) - 1);
-  return t.by_counts[slot ^ t.shift[bucket]];
+  return d::ByRankCounts(hand.counts);
 }
 
-// The value of exactly seven cards (the hot path of the bots and the exhaustive count).
+// The value of exactly seven cards (the hot path of the bots and the exhaustive count): their
+// counts summed in a tree, so that the additions overlap.
 inline HandValue Evaluate7(const Card* cards) {
-  PartialHand hand;
-  for (int i = 0; i < 7; ++i) hand = AddCard(hand, cards[i]);
-  return Evaluate7(hand);
+  namespace d = eval_detail;
+  const auto& step = d::kCardCounts;
+  std::uint64_t counts = ((step[cards[0]] + step[cards[1]]) + (step[cards[2]] + step[cards[3]])) +
+                         ((step[cards[4]] + step[cards[5]]) + step[cards[6]]);
+  if (std::uint64_t flush = d::FlushBits(counts)) [[unlikely]] {
+    return d::FlushOfSeven(cards, d::FlushSuit(flush));
+  }
+  return d::ByRankCounts(counts);
 }
 
 // The value of five to seven distinct cards.
