@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/bot.h"
 #include "engine/table.h"
+#include "engine/view.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr engine::BotStyle kServerStyles[] = {engine::BotStyle::kTight, engine::
 
 struct Decision {
   engine::BotSettings settings;
-  protocol::StateView view;
+  engine::TableView view;
   std::vector<engine::HandAction> actions;
   engine::LegalMoves legal;
 };
@@ -37,7 +37,6 @@ std::vector<Decision> Decisions(int seats, int hands) {
   engine::TableConfig config;
   config.seats = seats;
   engine::Table table = engine::NewTable(config);
-  protocol::TableInfo info = engine::ToTableInfo(config);
   engine::Rng dealer = engine::SeededRng(7), bots = engine::SeededRng(8);
   std::vector<Decision> decisions;
   for (int hand = 0; hand < hands; ++hand) {
@@ -59,10 +58,9 @@ std::vector<Decision> Decisions(int seats, int hands) {
       std::span<const engine::HandAction> actions = engine::HandActions(table);
       d.actions.assign(actions.begin(), actions.end());
       d.legal = engine::Legal(table, seat);
-      protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, d.legal, bots);
-      std::optional<protocol::ActionKind> kind = protocol::ParseActionKind(move.Kind);
-      if (!kind || std::holds_alternative<engine::Refusal>(
-                       engine::Act(table, seat, engine::KindOf(*kind), move.Amount))) {
+      engine::BotMove move = engine::BotDecide(d.settings, d.view, d.actions, d.legal, bots);
+      if (std::holds_alternative<engine::Refusal>(
+              engine::Act(table, seat, move.kind, move.amount))) {
         engine::TimeOut(table);
       }
       decisions.push_back(std::move(d));
@@ -74,16 +72,13 @@ std::vector<Decision> Decisions(int seats, int hands) {
 void BM_BotDecision(benchmark::State& state) {
   auto seats = static_cast<int>(state.range(0));
   std::vector<Decision> decisions = Decisions(seats, 60);
-  engine::TableConfig config;
-  config.seats = seats;
-  protocol::TableInfo info = engine::ToTableInfo(config);
   engine::Rng rng = engine::SeededRng(9);
   std::vector<double> millis;
   size_t next = 0;
   for (auto _ : state) {
     const Decision& d = decisions[next++ % decisions.size()];
     double start = ThreadMillis();
-    protocol::Action move = engine::BotDecide(d.settings, info, d.view, d.actions, d.legal, rng);
+    engine::BotMove move = engine::BotDecide(d.settings, d.view, d.actions, d.legal, rng);
     double end = ThreadMillis();
     benchmark::DoNotOptimize(move);
     millis.push_back(end - start);

@@ -16,6 +16,7 @@
 #include "check.h"
 #include "engine/rng.h"
 #include "engine/table.h"
+#include "engine/view.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (op & 0x40) seat = engine::ToAct(table);
         auto kind = static_cast<engine::ActionKind>(in.byte() % 7);
         std::int64_t amount = in.amount();
-        protocol::StateView before = engine::View(table, -1);
+        engine::TableView before = engine::View(table, -1);
         bool allowed = Allowed(table, seat, kind, amount);
         engine::Outcome outcome = engine::Act(table, seat, kind, amount);
         Check(std::holds_alternative<engine::Events>(outcome) == allowed,

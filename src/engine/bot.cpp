@@ -36,19 +36,16 @@ std::optional<BotStyle> ParseBotStyle(std::string_view word) {
 
 namespace bots {
 
-protocol::Action Make(std::string kind, std::int64_t amount) {
-  protocol::Action action;
-  action.Kind = std::move(kind);
-  action.Amount = amount;
-  return action;
+BotMove Make(ActionKind kind, std::int64_t amount) { return BotMove{kind, amount}; }
+
+BotMove Passive(const Spot& spot) {
+  return Make(spot.to_call > 0 ? ActionKind::kCall : ActionKind::kCheck);
 }
 
-protocol::Action Passive(const Spot& spot) { return Make(spot.to_call > 0 ? "call" : "check"); }
-
-protocol::Action RaiseTo(const Spot& spot, std::int64_t to) {
+BotMove RaiseTo(const Spot& spot, std::int64_t to) {
   if (!spot.may_raise || spot.max_raise_to <= spot.current_bet) return Passive(spot);
   to = std::clamp(to, spot.min_raise_to, spot.max_raise_to);
-  return Make(spot.current_bet == 0 ? "bet" : "raise", to);
+  return Make(spot.current_bet == 0 ? ActionKind::kBet : ActionKind::kRaise, to);
 }
 
 double Chance(Rng& rng) { return Uniform(rng, 1000000) / 1e6; }
@@ -60,9 +57,9 @@ int Samples(const BotSettings& settings) {
 
 namespace {
 
-protocol::Action RandomMove(const Spot& s, Rng& rng) {
+BotMove RandomMove(const Spot& s, Rng& rng) {
   std::uint32_t pick = Uniform(rng, 3);
-  if (pick == 0) return s.to_call > 0 ? Make("fold") : Make("check");
+  if (pick == 0) return Make(s.to_call > 0 ? ActionKind::kFold : ActionKind::kCheck);
   if (pick == 1 || !s.may_raise) return Passive(s);
   std::int64_t low = s.min_raise_to, all = s.max_raise_to;
   std::int64_t amount =
@@ -77,11 +74,10 @@ protocol::Action RandomMove(const Spot& s, Rng& rng) {
 }  // namespace
 }  // namespace bots
 
-protocol::Action BotDecide(const BotSettings& settings, const protocol::TableInfo& table,
-                           const protocol::StateView& view, std::span<const HandAction> actions,
-                           const LegalMoves& legal, Rng& rng) {
-  std::optional<Spot> spot = ReadSpot(table, view, actions, legal);
-  if (!spot) return bots::Make("fold");
+BotMove BotDecide(const BotSettings& settings, const TableView& view,
+                  std::span<const HandAction> actions, const LegalMoves& legal, Rng& rng) {
+  std::optional<Spot> spot = ReadSpot(view, actions, legal);
+  if (!spot) return bots::Make(ActionKind::kFold);
   switch (settings.style) {
     case BotStyle::kCaller:
       return bots::Passive(*spot);

@@ -1,16 +1,16 @@
-// Bots: each decides from what a seated player knows (its own snapshot with its own cards,
-// the actions of this hand so far, the table's blinds) and answers with the message a
-// client would send. Before the flop, equities against random hands come from the
-// starting-hand table; everything else is sampled.
+// Bots: each decides from what a seated player knows (its view of the table with its own
+// cards, the actions of this hand so far) and answers with a move for Act. Before the flop,
+// equities against random hands come from the starting-hand table; everything else is sampled.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "engine/rng.h"
 #include "engine/table.h"
-#include "protocol/messages.h"
+#include "engine/view.h"
 
 namespace engine {
 
@@ -35,12 +35,18 @@ struct BotSettings {
 
 inline constexpr int kQuickSamples = 150;
 
-// The move of the seat view.You in view (it must be the seat to act, and `legal` what the
-// rules allow it): kind and amount exactly as a client sends them (bet/raise: the total this
-// round's bet is to reach).
-protocol::Action BotDecide(const BotSettings& settings, const protocol::TableInfo& table,
-                           const protocol::StateView& view, std::span<const HandAction> actions,
-                           const LegalMoves& legal, Rng& rng);
+// A bot's move, as Act takes it: fold, check, call, bet or raise; for bet and raise the total
+// this round's bet is to reach, else 0.
+struct BotMove {
+  ActionKind kind = ActionKind::kFold;
+  std::int64_t amount = 0;
+  friend bool operator==(const BotMove&, const BotMove&) = default;
+};
+
+// The move of the view's viewer (it must be the seat to act, and `legal` what the rules allow
+// it): always one that Legal allows.
+BotMove BotDecide(const BotSettings& settings, const TableView& view,
+                  std::span<const HandAction> actions, const LegalMoves& legal, Rng& rng);
 
 // German names for bots, at least ten.
 std::span<const std::string_view> BotNames();

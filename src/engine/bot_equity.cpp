@@ -21,7 +21,7 @@ constexpr double kSize = 0.75;        // bet size as a share of the pot
 constexpr double kRespect = 0.08;     // equity taken off for each bet or raise faced
 
 // Bet or raise by about `share` of the pot, at least the minimum, at most all-in.
-protocol::Action Aggress(const Spot& s, double share) {
+BotMove Aggress(const Spot& s, double share) {
   if (s.current_bet == 0) return RaiseTo(s, static_cast<std::int64_t>(share * double(s.pot)));
   auto by = static_cast<std::int64_t>(share * double(s.pot + s.to_call));
   return RaiseTo(s, s.current_bet + by);
@@ -29,7 +29,7 @@ protocol::Action Aggress(const Spot& s, double share) {
 
 }  // namespace
 
-protocol::Action EquityMove(const BotSettings& settings, const Spot& s, Rng& rng) {
+BotMove EquityMove(const BotSettings& settings, const Spot& s, Rng& rng) {
   int opponents = static_cast<int>(s.opponents.size());
   double equity = s.board.empty()
                       ? PreflopEquity(HandClass(s.hole[0], s.hole[1]), opponents)
@@ -37,8 +37,8 @@ protocol::Action EquityMove(const BotSettings& settings, const Spot& s, Rng& rng
   if (opponents == 0) equity = 1;
   int faced = 0;
   for (const SeenAction& a : s.history) {
-    faced +=
-        a.street == s.street && a.seat != s.me && (a.move == Move::kBet || a.move == Move::kRaise);
+    faced += a.street == s.street && a.seat != s.me &&
+             (a.kind == ActionKind::kBet || a.kind == ActionKind::kRaise);
   }
   // Bets and raises make the others' hands stronger than random ones.
   equity = std::max(0.0, equity - kRespect * faced);
@@ -57,11 +57,11 @@ protocol::Action EquityMove(const BotSettings& settings, const Spot& s, Rng& rng
   }
   if (s.to_call == 0) {
     if (s.may_raise && Chance(rng) < kBluff) return Aggress(s, kSize * 0.6);
-    return Make("check");
+    return Make(ActionKind::kCheck);
   }
-  if (equity >= pot_odds + margin) return Make("call");
+  if (equity >= pot_odds + margin) return Make(ActionKind::kCall);
   if (s.may_raise && Chance(rng) < kBluff / 3) return Aggress(s, kSize);
-  return Make("fold");
+  return Make(ActionKind::kFold);
 }
 
 }  // namespace engine::bots

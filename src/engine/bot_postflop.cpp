@@ -45,7 +45,7 @@ Category MadeHand(const Spot& s) {
 
 }  // namespace
 
-protocol::Action PostflopMove(const BotSettings& settings, const Spot& s, Rng& rng) {
+BotMove PostflopMove(const BotSettings& settings, const Spot& s, Rng& rng) {
   StyleNumbers style = NumbersOf(settings.style);
   if (s.opponents.empty()) return Passive(s);
   std::vector<Weights> ranges = OpponentRanges(s);
@@ -58,7 +58,8 @@ protocol::Action PostflopMove(const BotSettings& settings, const Spot& s, Rng& r
 
   if (s.to_call == 0) {
     if (equity >= std::pow(style.value, scale)) {
-      if (equity > 0.92 && wet < 0.3 && !river && Chance(rng) < 0.2) return Make("check");
+      if (equity > 0.92 && wet < 0.3 && !river && Chance(rng) < 0.2)
+        return Make(ActionKind::kCheck);
       double share = 0.5 + 0.45 * wet + 0.15 * Chance(rng);
       return RaiseTo(s, static_cast<std::int64_t>(share * double(pot)));
     }
@@ -77,7 +78,7 @@ protocol::Action PostflopMove(const BotSettings& settings, const Spot& s, Rng& r
       double rate = style.bluff * (1 - 0.5 * wet) * (0.6 / size) / n * (draw ? 1.5 : 1.0);
       if (Chance(rng) < rate) return RaiseTo(s, static_cast<std::int64_t>(size * double(pot)));
     }
-    return Make("check");
+    return Make(ActionKind::kCheck);
   }
 
   double odds = double(s.to_call) / double(pot + s.to_call);
@@ -95,12 +96,12 @@ protocol::Action PostflopMove(const BotSettings& settings, const Spot& s, Rng& r
   double need = odds + style.call_extra;
   // Most of the stack on one pair or two pair after more than a bet: the range must agree.
   if (modest && s.raises >= 2 && s.to_call * 2 >= s.stack) need += 0.1;
-  if (equity >= need) return Make("call");
+  if (equity >= need) return Make(ActionKind::kCall);
   if (!river && s.raises == 1 && s.may_raise && equity >= 0.3 && Chance(rng) < style.bluff * 0.4) {
     auto to = s.current_bet + static_cast<std::int64_t>(0.7 * double(pot + s.to_call));
     return RaiseTo(s, to);
   }
-  return Make("fold");
+  return Make(ActionKind::kFold);
 }
 
 }  // namespace engine::bots

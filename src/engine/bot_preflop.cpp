@@ -13,18 +13,20 @@
 namespace engine::bots {
 namespace {
 
-bool Voluntary(Move m) { return m == Move::kCall || m == Move::kBet || m == Move::kRaise; }
+bool Voluntary(ActionKind k) {
+  return k == ActionKind::kCall || k == ActionKind::kBet || k == ActionKind::kRaise;
+}
 
-protocol::Action FirstIn(const StyleNumbers& style, const Spot& s, int hand_class, Rng& rng) {
+BotMove FirstIn(const StyleNumbers& style, const Spot& s, int hand_class, Rng& rng) {
   int limpers = 0;
-  for (const SeenAction& a : s.history) limpers += a.move == Move::kCall;
+  for (const SeenAction& a : s.history) limpers += a.kind == ActionKind::kCall;
   int behind = std::max(1, s.to_act_after);
   double rank = PreflopRank(hand_class, behind + limpers);
   std::int64_t bb = s.big_blind;
   if (s.to_call == 0) {  // the big blind, limped to: raise the best hands
     double share = OpenShare(behind) * style.open * 0.45;
     if (rank < share) return RaiseTo(s, s.current_bet + (3 + limpers) * bb);
-    return Make("check");
+    return Make(ActionKind::kCheck);
   }
   double share = OpenShare(s.to_act_after) * style.open * (limpers > 0 ? 0.75 : 1.0);
   if (rank < share) {
@@ -33,13 +35,14 @@ protocol::Action FirstIn(const StyleNumbers& style, const Spot& s, int hand_clas
     if (Chance(rng) < 0.5) to += bb / 2;
     return RaiseTo(s, to);
   }
-  if (rank < share + style.limp * (0.5 + 0.5 * OpenShare(s.to_act_after))) return Make("call");
-  return Make("fold");
+  if (rank < share + style.limp * (0.5 + 0.5 * OpenShare(s.to_act_after)))
+    return Make(ActionKind::kCall);
+  return Make(ActionKind::kFold);
 }
 
 }  // namespace
 
-protocol::Action PreflopMove(const BotSettings& settings, const Spot& s, Rng& rng) {
+BotMove PreflopMove(const BotSettings& settings, const Spot& s, Rng& rng) {
   StyleNumbers style = NumbersOf(settings.style);
   int hand_class = HandClass(s.hole[0], s.hole[1]);
   if (s.preflop_raises == 0) return FirstIn(style, s, hand_class, rng);
@@ -50,7 +53,7 @@ protocol::Action PreflopMove(const BotSettings& settings, const Spot& s, Rng& rn
   for (size_t o = 0; o < s.opponents.size(); ++o) {
     bool played = false;
     for (const SeenAction& a : s.history)
-      played = played || (a.seat == s.opponents[o] && Voluntary(a.move));
+      played = played || (a.seat == s.opponents[o] && Voluntary(a.kind));
     if (played) active.push_back(all[o]);
   }
   int n = static_cast<int>(active.size());
@@ -65,7 +68,7 @@ protocol::Action PreflopMove(const BotSettings& settings, const Spot& s, Rng& rn
   if (equity >= reraise && s.may_raise) {
     std::int64_t to =
         level == 1 ? s.current_bet * (s.in_position ? 3 : 4) : s.current_bet * 23 / 10;
-    for (const SeenAction& a : s.history) to += a.move == Move::kCall ? s.current_bet : 0;
+    for (const SeenAction& a : s.history) to += a.kind == ActionKind::kCall ? s.current_bet : 0;
     if (to * 10 >= all_in * 4 || level >= 3) to = all_in;
     return RaiseTo(s, to);
   }
@@ -73,11 +76,11 @@ protocol::Action PreflopMove(const BotSettings& settings, const Spot& s, Rng& rn
   // A small pair calls a small price for the chance of a set.
   bool pair = Rank(s.hole[0]) == Rank(s.hole[1]);
   if (pair && level == 1 && deep_enough && s.to_call * 15 <= s.stack) need = std::min(need, price);
-  if (equity >= need) return Make("call");
+  if (equity >= need) return Make(ActionKind::kCall);
   if (level == 1 && s.may_raise && equity >= need - 0.08 && Chance(rng) < style.reraise_bluff) {
     return RaiseTo(s, s.current_bet * (s.in_position ? 3 : 4));
   }
-  return Make("fold");
+  return Make(ActionKind::kFold);
 }
 
 }  // namespace engine::bots

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "protocol/messages.h"
-
 namespace engine {
 
 struct TableConfig {
@@ -15,9 +13,6 @@ struct TableConfig {
   std::int64_t max_buy_in = 4000;
   std::int64_t action_timeout_sec = 30;
 };
-
-// The parameters as the client receives them in "welcome".
-protocol::TableInfo ToTableInfo(const TableConfig& config);
 
 // Whether the parameters make a playable table (2..10 seats, 0 < small blind <= big blind,
 // 0 < min buy-in <= max buy-in, time-out > 0).

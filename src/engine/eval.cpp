@@ -154,30 +154,4 @@ Category CategoryOf(HandValue value) {
   return category;
 }
 
-std::string_view CategoryText(Category category) {
-  switch (category) {
-    case Category::kHighCard:
-      return "Höchste Karte";
-    case Category::kOnePair:
-      return "Ein Paar";
-    case Category::kTwoPair:
-      return "Zwei Paare";
-    case Category::kThreeOfAKind:
-      return "Drilling";
-    case Category::kStraight:
-      return "Straße";
-    case Category::kFlush:
-      return "Flush";
-    case Category::kFullHouse:
-      return "Full House";
-    case Category::kFourOfAKind:
-      return "Vierling";
-    case Category::kStraightFlush:
-      return "Straight Flush";
-    case Category::kRoyalFlush:
-      return "Royal Flush";
-  }
-  return "";
-}
-
 }  // namespace engine

@@ -139,7 +139,4 @@ HandValue Evaluate(std::span<const Card> cards);
 // The category of a value.
 Category CategoryOf(HandValue value);
 
-// The German name of a category: "Höchste Karte", "Ein Paar", … "Royal Flush".
-std::string_view CategoryText(Category category);
-
 }  // namespace engine

@@ -72,10 +72,10 @@ constexpr double kReraise[] = {0.0, 0.07, 0.03, 0.018};
 
 double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind) {
   int raises = std::min(a.raises_before, 3);
-  switch (a.move) {
-    case Move::kCheck:
+  switch (a.kind) {
+    case ActionKind::kCheck:
       return rank < 0.05 ? 0.3 : 1.0;  // the best hands would have raised
-    case Move::kCall: {
+    case ActionKind::kCall: {
       if (raises == 0) {  // a limp or the small blind completing
         double share = std::min(0.7, 2 * OpenShare(a.behind));
         return (0.1 * share + Keep(rank, share)) * (rank < 0.04 ? 0.35 : 1.0);
@@ -85,8 +85,8 @@ double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind) {
       double top = share / 4;
       return (0.1 * share + Keep(rank, share)) * (rank < top ? 0.4 : 1.0);
     }
-    case Move::kBet:
-    case Move::kRaise: {
+    case ActionKind::kBet:
+    case ActionKind::kRaise: {
       double share =
           raises == 0 ? OpenShare(a.behind) * (a.callers_before > 0 ? 0.7 : 1.0) : kReraise[raises];
       if (raises == 0 && a.to > 4 * big_blind) share *= 0.8;
@@ -102,20 +102,20 @@ double LaterFactor(const SeenAction& a, double relative) {
   // Into several players a bet or a raise needs more, and the river leaves no draws to bet.
   double crowd = 1 + 0.35 * std::max(0, a.players - 2);
   bool river = a.street == Street::kRiver;
-  switch (a.move) {
-    case Move::kCheck:
+  switch (a.kind) {
+    case ActionKind::kCheck:
       return above < 0.1 ? 0.45 : 1.0;  // strong hands mostly bet
-    case Move::kBet: {
+    case ActionKind::kBet: {
       double size = double(a.to) / double(std::max<std::int64_t>(1, a.pot_before));
       double share = std::clamp(0.5 - 0.1 * size, 0.3, 0.5) / crowd;
       double bluffs = relative < 0.3 ? 0.1 : 0.04;
       return bluffs + (1 - bluffs) * Keep(above, share);
     }
-    case Move::kRaise: {
+    case ActionKind::kRaise: {
       double share = (river ? 0.12 : 0.2) / std::max(1, a.raises_before) / crowd;
       return 0.04 + 0.96 * Keep(above, share);
     }
-    case Move::kCall: {
+    case ActionKind::kCall: {
       std::int64_t price = a.to - a.own_before;
       double odds = double(price) / double(std::max<std::int64_t>(1, a.pot_before + price));
       // A call of a raise, or behind someone who called it, needs a hand that stands it.

@@ -4,37 +4,9 @@
 
 namespace engine {
 
-Move MoveOf(const HandAction& action) {
-  switch (action.kind) {
-    case ActionKind::kFold:
-      return Move::kFold;
-    case ActionKind::kCheck:
-      return Move::kCheck;
-    case ActionKind::kCall:
-      return Move::kCall;
-    case ActionKind::kBet:
-      return Move::kBet;
-    case ActionKind::kRaise:
-      return Move::kRaise;
-    case ActionKind::kSmallBlind:
-      return Move::kSmallBlind;
-    case ActionKind::kBigBlind:
-      return Move::kBigBlind;
-  }
-  return Move::kOther;
-}
-
-Street StreetOf(std::string_view word) {
-  for (Street s : {Street::kWaiting, Street::kPreflop, Street::kFlop, Street::kTurn, Street::kRiver,
-                   Street::kComplete}) {
-    if (StreetWord(s) == word) return s;
-  }
-  return Street::kWaiting;
-}
-
 namespace {
 
-bool Aggressive(Move m) { return m == Move::kBet || m == Move::kRaise; }
+bool Aggressive(ActionKind k) { return k == ActionKind::kBet || k == ActionKind::kRaise; }
 
 // Seats in the order they act in a round: before the flop from the seat after the big blind,
 // after it from the seat after the button.
@@ -50,49 +22,42 @@ std::vector<int> ActingOrder(const std::vector<bool>& dealt, int first) {
 
 }  // namespace
 
-std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::StateView& view,
-                             std::span<const HandAction> actions, const LegalMoves& legal) {
-  std::span<const protocol::SeatView> seats = protocol::Items(view.Seats);
-  if (view.You < 0 || view.You >= static_cast<std::int64_t>(seats.size())) return std::nullopt;
+std::optional<Spot> ReadSpot(const TableView& view, std::span<const HandAction> actions,
+                             const LegalMoves& legal) {
+  const std::vector<SeatView>& seats = view.seats;
+  if (view.viewer < 0 || view.viewer >= static_cast<int>(seats.size())) return std::nullopt;
   Spot s;
-  s.me = static_cast<int>(view.You);
+  s.me = view.viewer;
   s.seat_count = static_cast<int>(seats.size());
-  s.button = static_cast<int>(view.Button);
-  s.street = StreetOf(view.Street);
-  s.big_blind = std::max<std::int64_t>(1, table.BigBlind);
-  const protocol::SeatView& me = seats[static_cast<size_t>(s.me)];
-  std::span<const std::string> cards = protocol::Items(me.Cards);
-  if (cards.size() != 2) return std::nullopt;
-  for (size_t i = 0; i < 2; ++i) {
-    std::optional<Card> card = ParseCard(cards[i]);
-    if (!card) return std::nullopt;
-    s.hole[i] = *card;
-  }
-  for (const std::string& text : protocol::Items(view.Board)) {
-    if (std::optional<Card> card = ParseCard(text)) s.board.push_back(*card);
-  }
-  s.stack = me.Stack;
-  s.bet = me.Bet;
-  s.current_bet = view.CurrentBet;
+  s.button = view.button;
+  s.street = view.street;
+  s.big_blind = std::max<std::int64_t>(1, view.big_blind);
+  const SeatView& me = seats[static_cast<size_t>(s.me)];
+  if (!me.cards) return std::nullopt;
+  s.hole = *me.cards;
+  s.board = view.board;
+  s.stack = me.stack;
+  s.bet = me.bet;
+  s.current_bet = view.current_bet;
   s.to_call = legal.to_call;
-  s.pot = view.Pot;
+  s.pot = view.pot;
   std::vector<bool> dealt(seats.size(), false);
   bool others_can_act = false;
-  for (const protocol::SeatView& seat : seats) {
-    s.pot += seat.Bet;
-    auto i = static_cast<size_t>(seat.Seat);
+  for (const SeatView& seat : seats) {
+    s.pot += seat.bet;
+    auto i = static_cast<size_t>(seat.seat);
     if (i >= seats.size()) continue;
-    dealt[i] = seat.InHand;
-    s.dealt += seat.InHand;
-    if (seat.Seat != view.You && seat.InHand && !seat.Folded) {
-      s.opponents.push_back(static_cast<int>(seat.Seat));
-      others_can_act = others_can_act || !seat.AllIn;
+    dealt[i] = seat.in_hand;
+    s.dealt += seat.in_hand;
+    if (seat.seat != view.viewer && seat.in_hand && !seat.folded) {
+      s.opponents.push_back(seat.seat);
+      others_can_act = others_can_act || !seat.all_in;
     }
   }
 
   // The history replayed: the pot and the round's bets before each action.
   for (const HandAction& a : actions) {
-    if (MoveOf(a) == Move::kBigBlind) s.big_blind_seat = a.seat;
+    if (a.kind == ActionKind::kBigBlind) s.big_blind_seat = a.seat;
   }
   if (s.big_blind_seat < 0) s.big_blind_seat = s.button;
   std::vector<int> preflop_order = ActingOrder(dealt, s.big_blind_seat + 1);
@@ -114,7 +79,7 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
     SeenAction seen;
     seen.street = a.street;
     seen.seat = a.seat;
-    seen.move = MoveOf(a);
+    seen.kind = a.kind;
     seen.to = a.to;
     seen.pot_before = pot;
     seen.bet_before = current;
@@ -130,7 +95,7 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
     pot += std::max<std::int64_t>(0, a.to - bets[seat]);
     bets[seat] = std::max(bets[seat], a.to);
     current = std::max(current, a.to);
-    if (Aggressive(seen.move)) {
+    if (Aggressive(seen.kind)) {
       ++raises;
       callers = 0;
       if (street == Street::kPreflop) {
@@ -139,8 +104,8 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
       }
       s.street_aggressor = street == s.street ? a.seat : s.street_aggressor;
     }
-    if (seen.move == Move::kCall) ++callers;
-    if (seen.move == Move::kFold) out[seat] = true;
+    if (seen.kind == ActionKind::kCall) ++callers;
+    if (seen.kind == ActionKind::kFold) out[seat] = true;
     s.history.push_back(seen);
   }
   if (street != s.street) raises = 0;
@@ -156,15 +121,15 @@ std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::S
   auto at = std::find(order.begin(), order.end(), s.me);
   if (at != order.end()) {
     for (auto it = at + 1; it != order.end(); ++it) {
-      const protocol::SeatView& other = seats[static_cast<size_t>(*it)];
-      s.to_act_after += !other.Folded && !other.AllIn;
+      const SeatView& other = seats[static_cast<size_t>(*it)];
+      s.to_act_after += !other.folded && !other.all_in;
     }
   }
   s.in_position = true;
   auto mine = std::find(later_order.begin(), later_order.end(), s.me);
   for (auto it = mine == later_order.end() ? mine : mine + 1; it != later_order.end(); ++it) {
-    const protocol::SeatView& other = seats[static_cast<size_t>(*it)];
-    if (!other.Folded && !other.AllIn) s.in_position = false;
+    const SeatView& other = seats[static_cast<size_t>(*it)];
+    if (!other.folded && !other.all_in) s.in_position = false;
   }
   return s;
 }

@@ -1,39 +1,33 @@
-// What a seated player knows when it is their turn, read from their snapshot, the hand's
-// actions so far and the table's blinds: their cards, the board, the chips, what the rules
-// allow now, and each seat's part in the hand. The bots decide from this alone.
+// What a seated player knows when it is their turn, read from their view of the table and the
+// hand's actions so far: their cards, the board, the chips, what the rules allow now, and each
+// seat's part in the hand. The bots decide from this alone.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "engine/card.h"
 #include "engine/table.h"
-#include "protocol/messages.h"
+#include "engine/view.h"
 
 namespace engine {
-
-// One entry of the hand's history as a kind the bots reason with.
-enum class Move : int { kSmallBlind, kBigBlind, kFold, kCheck, kCall, kBet, kRaise, kOther };
-
-Move MoveOf(const HandAction& action);
 
 // An action of the history with what the table looked like just before it.
 struct SeenAction {
   Street street = Street::kPreflop;
   int seat = 0;
-  Move move = Move::kOther;
-  std::int64_t to = 0;          // the seat's bet in the round after it
-  std::int64_t pot_before = 0;  // all chips in the middle before it (bets included)
-  std::int64_t bet_before = 0;  // the round's highest bet before it
-  std::int64_t own_before = 0;  // the seat's own bet in the round before it
-  int raises_before = 0;        // bets and raises in the round before it (blinds not counted)
-  int callers_before = 0;       // calls in the round since the last bet or raise
-  int behind = 0;               // players dealt in who act after the seat in this round
-  int players = 0;              // players still in the hand before it, the seat included
+  ActionKind kind = ActionKind::kFold;  // a move or a posted blind
+  std::int64_t to = 0;                  // the seat's bet in the round after it
+  std::int64_t pot_before = 0;          // all chips in the middle before it (bets included)
+  std::int64_t bet_before = 0;          // the round's highest bet before it
+  std::int64_t own_before = 0;          // the seat's own bet in the round before it
+  int raises_before = 0;   // bets and raises in the round before it (blinds not counted)
+  int callers_before = 0;  // calls in the round since the last bet or raise
+  int behind = 0;          // players dealt in who act after the seat in this round
+  int players = 0;         // players still in the hand before it, the seat included
 };
 
 struct Spot {
@@ -64,11 +58,8 @@ struct Spot {
   std::vector<SeenAction> history;
 };
 
-// The spot of view.You; nothing when the view does not show a seat holding two cards.
-std::optional<Spot> ReadSpot(const protocol::TableInfo& table, const protocol::StateView& view,
-                             std::span<const HandAction> actions, const LegalMoves& legal);
-
-// The street a snapshot names.
-Street StreetOf(std::string_view word);
+// The spot of the view's viewer; nothing when the viewer has no seat holding two cards.
+std::optional<Spot> ReadSpot(const TableView& view, std::span<const HandAction> actions,
+                             const LegalMoves& legal);
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// Seats, snapshots and the questions a server asks about a table.
+// Seats and the questions a server asks about a table.
 #include "engine/table.h"
 
 #include <cassert>
@@ -13,24 +13,6 @@ bool ValidSeat(const Table& table, int seat) {
 }
 
 }  // namespace
-
-std::string_view StreetWord(Street street) {
-  switch (street) {
-    case Street::kWaiting:
-      return "waiting";
-    case Street::kPreflop:
-      return "preflop";
-    case Street::kFlop:
-      return "flop";
-    case Street::kTurn:
-      return "turn";
-    case Street::kRiver:
-      return "river";
-    case Street::kComplete:
-      return "complete";
-  }
-  return "";
-}
 
 Table NewTable(const TableConfig& config, std::int64_t last_hand) {
   Table table;
@@ -115,57 +97,6 @@ void ClearFinishedHand(Table& table) {
     kept.timeouts = s.timeouts;
     s = std::move(kept);
   }
-}
-
-protocol::StateView View(const Table& table, int viewer) {
-  protocol::StateView view;
-  view.HandID = table.hand_number;
-  view.Street = std::string(StreetWord(table.street));
-  view.Board = CardTexts(table.board);
-  view.Pot = table.pot;
-  view.CurrentBet = table.current_bet;
-  view.MinRaise = table.min_raise;
-  view.ToAct = table.to_act;
-  view.Button = table.button;
-  view.You = viewer;
-  view.Seats.emplace();
-  view.Seats->reserve(table.seats.size());
-  for (int i = 0; i < static_cast<int>(table.seats.size()); ++i) {
-    const SeatState& s = table.seats[static_cast<size_t>(i)];
-    protocol::SeatView seat;
-    seat.Seat = i;
-    if (s.occupied) {
-      seat.Occupied = true;
-      seat.Name = s.name;
-      seat.Stack = s.stack;
-      seat.Away = s.away;
-    }
-    if (s.occupied || s.left) seat.Bet = s.bet;  // a leaver's bet stays in front of the seat
-    if (s.occupied && table.street != Street::kWaiting && s.in_hand) {
-      seat.InHand = true;
-      seat.Folded = s.folded;
-      seat.AllIn = s.all_in;
-      if (i == viewer || s.showed) seat.Cards = CardTexts(s.cards);
-    }
-    view.Seats->push_back(std::move(seat));
-  }
-  return view;
-}
-
-ActionKind KindOf(protocol::ActionKind kind) {
-  switch (kind) {
-    case protocol::ActionKind::kFold:
-      return ActionKind::kFold;
-    case protocol::ActionKind::kCheck:
-      return ActionKind::kCheck;
-    case protocol::ActionKind::kCall:
-      return ActionKind::kCall;
-    case protocol::ActionKind::kBet:
-      return ActionKind::kBet;
-    case protocol::ActionKind::kRaise:
-      return ActionKind::kRaise;
-  }
-  return ActionKind::kFold;
 }
 
 int ToAct(const Table& table) { return table.to_act; }

@@ -11,22 +11,17 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "engine/card.h"
 #include "engine/config.h"
 #include "engine/events.h"
-#include "protocol/messages.h"
 
 namespace engine {
 
 // Either the events an input caused or its refusal.
 using Outcome = std::variant<Events, Refusal>;
-
-// The street's word in snapshots and "street" events ("waiting", "preflop", … "complete").
-std::string_view StreetWord(Street street);
 
 // One entry of a hand's history: a move or a posted blind. amount is what the event announced (bet:
 // the bet, call: the chips added, raise: the increase over the previous highest bet; blinds: the
@@ -175,13 +170,6 @@ LegalMoves Legal(const Table& table, int seat);
 // The seat to act ran out of time: it checks if it may, else folds. Two in a row mark it away.
 // Nothing when no seat is to act.
 Events TimeOut(Table& table);
-
-// The snapshot for one viewer (their seat, or -1 for a watcher): the viewer's own cards, and
-// others' cards only once shown.
-protocol::StateView View(const Table& table, int viewer);
-
-// A client's move as the engine's (the bots answer with the record a client sends).
-ActionKind KindOf(protocol::ActionKind kind);
 
 // The seat whose turn it is, or -1.
 int ToAct(const Table& table);

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "server/chips_text.h"
+#include "server/wire/table_wire.h"
 
 namespace server {
 namespace {
@@ -102,7 +103,7 @@ std::string FormatHand(const engine::HandRecord& hand) {
   }
   for (const engine::Shown& s : hand.showdown) {
     out += "  " + seatName(hand, s.seat) + " zeigt " + cards(s.cards) + " (" +
-           std::string(engine::CategoryText(s.category)) + ")\n";
+           std::string(CategoryText(s.category)) + ")\n";
   }
   for (size_t i = 0; i < hand.pots.size(); ++i) {
     const engine::PotRecord& pot = hand.pots[i];

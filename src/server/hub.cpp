@@ -8,6 +8,7 @@
 #include "server/names.h"
 #include "server/seating.h"
 #include "server/state_line.h"
+#include "server/wire/state_wire.h"
 #include "server/wire/table_wire.h"
 
 namespace server {
@@ -38,7 +39,7 @@ Hub::Hub(Host& host, Store& store, HubSettings settings)
     : host_(host),
       store_(store),
       settings_(std::move(settings)),
-      info_(engine::ToTableInfo(settings_.table)),
+      info_(ToTableInfo(settings_.table)),
       table_(engine::NewTable(settings_.table)),
       owners_(static_cast<size_t>(settings_.table.seats), kNoAccount) {}
 
@@ -669,22 +670,19 @@ void Hub::OnTableTimer() {
       const int seatNo = engine::ToAct(table_);
       Player* p = playerAt(seatNo);
       if (p == nullptr || !p->bot) return afterChange({});
-      const protocol::Action a =
-          engine::BotDecide(p->botSettings, info_, engine::View(table_, seatNo),
+      const engine::BotMove move =
+          engine::BotDecide(p->botSettings, engine::View(table_, seatNo),
                             engine::HandActions(table_), engine::Legal(table_, seatNo), botRng_);
-      const std::optional<engine::ActionKind> kind = ParseMove(a.Kind);
-      engine::Outcome outcome =
-          kind ? engine::Act(table_, seatNo, *kind, a.Amount)
-               : engine::Outcome(engine::Refusal{engine::RefusalCode::kUnknownAction});
+      engine::Outcome outcome = engine::Act(table_, seatNo, move.kind, move.amount);
       if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
-        host_.Log("Bot " + p->name + ": Zug abgelehnt (" + ToError(*refusal).Message + ")");
-        // The bot's mistake costs it the move it wanted, not the hand: it checks or calls.
-        const bool check = engine::Legal(table_, seatNo).check;
-        outcome = engine::Act(table_, seatNo,
-                              check ? engine::ActionKind::kCheck : engine::ActionKind::kCall, 0);
+        // The bots keep to what Legal allows, so this is a fault in them. The table goes on:
+        // the seat times out, as one that does not act would.
+        host_.Log("FEHLER: Bot " + p->name + " auf Platz " + std::to_string(seatNo) + ": Zug " +
+                  std::string(ActionWord(move.kind)) + " " + std::to_string(move.amount) +
+                  " abgelehnt (" + ToError(*refusal).Message + "); Zeit abgelaufen");
+        return afterChange(engine::TimeOut(table_));
       }
-      auto* events = std::get_if<engine::Events>(&outcome);
-      afterChange(events != nullptr ? *events : engine::TimeOut(table_));
+      afterChange(std::get<engine::Events>(outcome));
       return;
     }
   }
@@ -738,8 +736,8 @@ void Hub::sendState(ConnId id, Conn& conn) {
   const Player* p = playerOf(conn);
   const int viewer = p != nullptr ? seatOf(p->account) : -1;
   stamp(conn, viewer);
-  host_.Send(
-      id, protocol::EncodeLine(conn.seq, engine::HandNumber(table_), engine::View(table_, viewer)));
+  host_.Send(id, protocol::EncodeLine(conn.seq, engine::HandNumber(table_),
+                                      ToStateView(engine::View(table_, viewer))));
 }
 
 void Hub::broadcast(const engine::Events& events) {
@@ -756,7 +754,7 @@ void Hub::broadcast(const engine::Events& events) {
     const Player* p = playerOf(conn);
     const int viewer = p != nullptr ? seatOf(p->account) : -1;
     auto& record = records[static_cast<size_t>(viewer + 1)];
-    if (!record) record = protocol::EncodeRecord(engine::View(table_, viewer));
+    if (!record) record = protocol::EncodeRecord(ToStateView(engine::View(table_, viewer)));
     stamp(conn, viewer);
     host_.Send(id, StateLine(conn.seq, hand, *record));
   }

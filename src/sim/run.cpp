@@ -62,12 +62,12 @@ std::string Said(const engine::Refusal& refusal) {
 }
 
 // The table as the refused seat saw it, for the fault report.
-std::string Describe(const engine::Table& table, int seat, const protocol::Action& move,
+std::string Describe(const engine::Table& table, int seat, const engine::BotMove& move,
                      const engine::Refusal& refusal) {
   std::string text = "Hand " + std::to_string(table.hand_number) + ", Platz " +
-                     std::to_string(seat) + ": Zug " + move.Kind + " " +
-                     std::to_string(move.Amount) + " abgelehnt (" + Said(refusal) + ")\n";
-  text += "Straße " + std::string(engine::StreetWord(table.street)) + ", Board";
+                     std::to_string(seat) + ": Zug " + std::string(server::ActionWord(move.kind)) +
+                     " " + std::to_string(move.amount) + " abgelehnt (" + Said(refusal) + ")\n";
+  text += "Straße " + std::string(server::StreetWord(table.street)) + ", Board";
   for (engine::Card c : table.board) text += " " + engine::CardText(c);
   text += ", Pot " + std::to_string(table.pot) + ", Einsatz " + std::to_string(table.current_bet) +
           ", Mindest-Raise " + std::to_string(table.min_raise) + ", Button " +
@@ -82,7 +82,7 @@ std::string Describe(const engine::Table& table, int seat, const protocol::Actio
   }
   text += "Aktionen:";
   for (const engine::HandAction& a : engine::HandActions(table)) {
-    text += " " + std::string(engine::StreetWord(a.street)) + ":" + std::to_string(a.seat) + ":" +
+    text += " " + std::string(server::StreetWord(a.street)) + ":" + std::to_string(a.seat) + ":" +
             std::string(server::ActionWord(a.kind)) + ":" + std::to_string(a.to);
   }
   return text;
@@ -102,7 +102,6 @@ base::Result<Report> Simulate(const Options& options) {
   config.min_buy_in = 400;
   config.max_buy_in = 4000;
   engine::Table table = engine::NewTable(config);
-  protocol::TableInfo info = engine::ToTableInfo(config);
   size_t n = options.players.size();
   engine::Rng dealer = engine::SeededRng(options.seed);
   engine::Rng chaos = engine::SeededRng(options.seed ^ 0x5eed5eed5eedULL);
@@ -159,15 +158,12 @@ base::Result<Report> Simulate(const Options& options) {
         continue;
       }
       auto i = static_cast<size_t>(seat);
-      protocol::Action action =
-          engine::BotDecide(settings[i], info, engine::View(table, seat),
-                            engine::HandActions(table), engine::Legal(table, seat), bot_rngs[i]);
-      std::optional<protocol::ActionKind> kind = protocol::ParseActionKind(action.Kind);
-      engine::Outcome outcome =
-          kind ? engine::Act(table, seat, engine::KindOf(*kind), action.Amount)
-               : engine::Outcome(engine::Refusal{engine::RefusalCode::kUnknownAction});
+      engine::BotMove move =
+          engine::BotDecide(settings[i], engine::View(table, seat), engine::HandActions(table),
+                            engine::Legal(table, seat), bot_rngs[i]);
+      engine::Outcome outcome = engine::Act(table, seat, move.kind, move.amount);
       if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
-        return Broken(Describe(table, seat, action, *refusal));
+        return Broken(Describe(table, seat, move, *refusal));
       }
       if (!engine::ChipsConserved(table)) return Broken("Chips nicht erhalten");
     }

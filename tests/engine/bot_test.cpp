@@ -3,6 +3,7 @@
 // and estimate equity close to known figures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "engine/ranges.h"
 #include "engine/spot.h"
 #include "engine/table.h"
+#include "engine/view.h"
 #include "table_support.h"
 
 namespace engine {
@@ -28,7 +30,6 @@ TEST(Bot, EveryMoveIsAcceptedAsSent) {
   for (bool monte_carlo : {false, true}) {
     SCOPED_TRACE(monte_carlo);
     Table table = testing::TableWith({300, 2000, 45, 5000, 800, 1200});
-    protocol::TableInfo info = ToTableInfo(table.config);
     Rng dealer = SeededRng(11), bots = SeededRng(12);
     int hands = monte_carlo ? 40 : 400;
     for (int hand = 0; hand < hands; ++hand) {
@@ -45,75 +46,74 @@ TEST(Bot, EveryMoveIsAcceptedAsSent) {
         settings.style = kAllStyles[static_cast<size_t>(seat + hand) % 6];
         settings.monte_carlo = monte_carlo;
         settings.samples = 200;
-        protocol::StateView view = View(table, seat);
-        protocol::Action action =
-            BotDecide(settings, info, view, HandActions(table), Legal(table, seat), bots);
-        const protocol::SeatView& me = view.Seats->at(static_cast<size_t>(seat));
-        if (action.Kind == "bet" || action.Kind == "raise") {
-          EXPECT_GT(action.Amount, view.CurrentBet);
-          EXPECT_LE(action.Amount, me.Stack + me.Bet);
+        TableView view = View(table, seat);
+        BotMove move = BotDecide(settings, view, HandActions(table), Legal(table, seat), bots);
+        const SeatView& me = view.seats.at(static_cast<size_t>(seat));
+        if (move.kind == ActionKind::kBet || move.kind == ActionKind::kRaise) {
+          EXPECT_GT(move.amount, view.current_bet);
+          EXPECT_LE(move.amount, me.stack + me.bet);
         } else {
-          EXPECT_EQ(action.Amount, 0);
+          EXPECT_EQ(move.amount, 0);
         }
-        Outcome outcome = Act(table, seat, testing::KindNamed(action.Kind), action.Amount);
+        Outcome outcome = Act(table, seat, move.kind, move.amount);
         ASSERT_TRUE(std::holds_alternative<Events>(outcome))
-            << BotStyleWord(settings.style) << " " << action.Kind << " " << action.Amount << ": "
-            << static_cast<int>(std::get<Refusal>(outcome).code);
+            << BotStyleWord(settings.style) << " " << testing::KindName(move.kind) << " "
+            << move.amount << ": " << static_cast<int>(std::get<Refusal>(outcome).code);
       }
       ASSERT_TRUE(ChipsConserved(table));
     }
   }
 }
 
-// Seat 0's snapshot holding `hole` on `board`, facing `opponents` players who each put
-// `bet` in this round on top of `pot`; everyone started with 2,000.
-protocol::StateView Facing(const char* street, const char* hole, const char* board,
-                           std::int64_t pot, std::int64_t bet, int opponents) {
-  protocol::StateView view;
-  view.HandID = 1;
-  view.Street = street;
-  view.Board = CardTexts(*ParseCards(board));
-  view.Pot = pot;
-  view.CurrentBet = bet;
-  view.MinRaise = bet;
-  view.ToAct = 0;
-  view.Button = opponents;  // the bot acts first after the flop
-  view.You = 0;
-  view.Seats.emplace();
+// Seat 0's view holding `hole` on `board`, facing `opponents` players who each put `bet` in
+// this round on top of `pot`; everyone started with 2,000 at 10/20 blinds.
+TableView Facing(Street street, const char* hole, const char* board, std::int64_t pot,
+                 std::int64_t bet, int opponents) {
+  TableView view;
+  view.hand = 1;
+  view.street = street;
+  view.board = *ParseCards(board);
+  view.pot = pot;
+  view.current_bet = bet;
+  view.min_raise = bet;
+  view.to_act = 0;
+  view.button = opponents;  // the bot acts first after the flop
+  view.viewer = 0;
+  view.small_blind = 10;
+  view.big_blind = 20;
   for (int seat = 0; seat <= opponents; ++seat) {
-    protocol::SeatView s;
-    s.Seat = seat;
-    s.Occupied = true;
-    s.Name = "P";
-    s.InHand = true;
-    s.Bet = seat == 0 ? 0 : bet;
-    s.Stack = 2000 - s.Bet;
-    if (seat == 0) s.Cards = CardTexts(*ParseCards(hole));
-    view.Seats->push_back(s);
+    SeatView& s = view.seats.emplace_back();
+    s.seat = seat;
+    s.occupied = true;
+    s.name = "P";
+    s.in_hand = true;
+    s.bet = seat == 0 ? 0 : bet;
+    s.stack = 2000 - s.bet;
+    if (seat == 0) {
+      std::vector<Card> cards = *ParseCards(hole);
+      s.cards = std::array<Card, 2>{cards[0], cards[1]};
+    }
   }
   return view;
 }
 
-// What seat 0 of such a snapshot may do: it has not acted in the round yet.
-LegalMoves LegalFor(const protocol::StateView& view) {
-  const protocol::SeatView& me = view.Seats->at(0);
+// What seat 0 of such a view may do: it has not acted in the round yet.
+LegalMoves LegalFor(const TableView& view) {
+  const SeatView& me = view.seats.at(0);
   LegalMoves legal;
   legal.to_act = true;
-  legal.to_call = std::min(view.CurrentBet - me.Bet, me.Stack);
+  legal.to_call = std::min(view.current_bet - me.bet, me.stack);
   legal.check = legal.to_call == 0;
   legal.call = !legal.check;
-  legal.bet = view.CurrentBet == 0;
-  legal.raise = !legal.bet && me.Stack > legal.to_call;
-  legal.max_to = me.Stack + me.Bet;
+  legal.bet = view.current_bet == 0;
+  legal.raise = !legal.bet && me.stack > legal.to_call;
+  legal.max_to = me.stack + me.bet;
   legal.min_to =
-      std::min(legal.max_to, view.CurrentBet + std::max<std::int64_t>(view.MinRaise, 20));
+      std::min(legal.max_to, view.current_bet + std::max<std::int64_t>(view.min_raise, 20));
   return legal;
 }
 
-int CountFolds(BotStyle style, bool monte_carlo, const protocol::StateView& view, int tries) {
-  protocol::TableInfo info;
-  info.BigBlind = 20;
-  info.SmallBlind = 10;
+int CountFolds(BotStyle style, bool monte_carlo, const TableView& view, int tries) {
   BotSettings settings;
   settings.style = style;
   settings.monte_carlo = monte_carlo;
@@ -121,13 +121,13 @@ int CountFolds(BotStyle style, bool monte_carlo, const protocol::StateView& view
   int folds = 0;
   for (int seed = 0; seed < tries; ++seed) {
     Rng rng = SeededRng(static_cast<std::uint64_t>(seed));
-    folds += BotDecide(settings, info, view, {}, LegalFor(view), rng).Kind == "fold";
+    folds += BotDecide(settings, view, {}, LegalFor(view), rng).kind == ActionKind::kFold;
   }
   return folds;
 }
 
 TEST(Bot, NeverFoldsTheBestPossibleHand) {
-  protocol::StateView royal = Facing("river", "Ah Kh", "Qh Jh Th 2c 3d", 500, 500, 2);
+  TableView royal = Facing(Street::kRiver, "Ah Kh", "Qh Jh Th 2c 3d", 500, 500, 2);
   for (BotStyle style :
        {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive, BotStyle::kEquity}) {
     for (bool monte_carlo : {false, true}) {
@@ -138,7 +138,7 @@ TEST(Bot, NeverFoldsTheBestPossibleHand) {
 }
 
 TEST(Bot, GivesUpRubbishFacingBigBets) {
-  protocol::StateView rubbish = Facing("preflop", "7c 2d", "", 0, 1000, 2);
+  TableView rubbish = Facing(Street::kPreflop, "7c 2d", "", 0, 1000, 2);
   for (BotStyle style :
        {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive, BotStyle::kEquity}) {
     for (bool monte_carlo : {false, true}) {
@@ -168,17 +168,16 @@ Table Scripted(const std::vector<std::string>& holes, std::string_view board,
 }
 
 // The moves of the seat to act over `tries` seeds.
-std::vector<protocol::Action> Moves(const Table& table, BotStyle style, int tries) {
-  protocol::TableInfo info = ToTableInfo(table.config);
+std::vector<BotMove> Moves(const Table& table, BotStyle style, int tries) {
   BotSettings settings;
   settings.style = style;
   settings.samples = 400;
-  std::vector<protocol::Action> moves;
+  std::vector<BotMove> moves;
   for (int seed = 0; seed < tries; ++seed) {
     Rng rng = SeededRng(static_cast<std::uint64_t>(seed) * 7919 + 1);
     int seat = ToAct(table);
     moves.push_back(
-        BotDecide(settings, info, View(table, seat), HandActions(table), Legal(table, seat), rng));
+        BotDecide(settings, View(table, seat), HandActions(table), Legal(table, seat), rng));
   }
   return moves;
 }
@@ -216,8 +215,8 @@ TEST(Bot, NeverFoldsStrongHandsFirstIn) {
     ASSERT_EQ(ToAct(table), c.seat);
     for (BotStyle style : kPlayers) {
       SCOPED_TRACE(BotStyleWord(style));
-      for (const protocol::Action& move : Moves(table, style, 100)) {
-        EXPECT_NE(move.Kind, "fold");
+      for (const BotMove& move : Moves(table, style, 100)) {
+        EXPECT_NE(move.kind, ActionKind::kFold);
       }
     }
   }
@@ -232,7 +231,7 @@ TEST(Bot, NeverFoldsTheNutFlushToABetAndARaise) {
   ASSERT_EQ(ToAct(table), 0);
   for (BotStyle style : kPlayers) {
     SCOPED_TRACE(BotStyleWord(style));
-    for (const protocol::Action& move : Moves(table, style, 30)) EXPECT_EQ(move.Kind, "call");
+    for (const BotMove& move : Moves(table, style, 30)) EXPECT_EQ(move.kind, ActionKind::kCall);
   }
 }
 
@@ -246,26 +245,25 @@ TEST(Bot, NoStackWithTwoSmallPairsAgainstBetRaiseCall) {
   ASSERT_EQ(ToAct(table), 0);
   for (BotStyle style : kPlayers) {
     SCOPED_TRACE(BotStyleWord(style));
-    for (const protocol::Action& move : Moves(table, style, 30)) {
-      EXPECT_NE(move.Kind, "raise") << move.Amount;
+    for (const BotMove& move : Moves(table, style, 30)) {
+      EXPECT_NE(move.kind, ActionKind::kRaise) << move.amount;
     }
   }
 }
 
 TEST(Bot, TestOpponentsCallOrCheckAndPlayAtRandom) {
-  protocol::TableInfo info;
-  info.BigBlind = 20;
   Rng rng = SeededRng(1);
   BotSettings caller{BotStyle::kCaller};
-  protocol::StateView facing = Facing("flop", "7c 2d", "Ah Kd 9s", 100, 50, 1);
-  protocol::StateView free = Facing("flop", "7c 2d", "Ah Kd 9s", 100, 0, 1);
-  EXPECT_EQ(BotDecide(caller, info, facing, {}, LegalFor(facing), rng).Kind, "call");
-  EXPECT_EQ(BotDecide(caller, info, free, {}, LegalFor(free), rng).Kind, "check");
-  std::set<std::string> kinds;
+  TableView facing = Facing(Street::kFlop, "7c 2d", "Ah Kd 9s", 100, 50, 1);
+  TableView free = Facing(Street::kFlop, "7c 2d", "Ah Kd 9s", 100, 0, 1);
+  EXPECT_EQ(BotDecide(caller, facing, {}, LegalFor(facing), rng), (BotMove{ActionKind::kCall, 0}));
+  EXPECT_EQ(BotDecide(caller, free, {}, LegalFor(free), rng), (BotMove{ActionKind::kCheck, 0}));
+  std::set<ActionKind> kinds;
   BotSettings random{BotStyle::kRandom};
   for (int i = 0; i < 200; ++i)
-    kinds.insert(BotDecide(random, info, facing, {}, LegalFor(facing), rng).Kind);
-  EXPECT_EQ(kinds, (std::set<std::string>{"fold", "call", "raise"}));
+    kinds.insert(BotDecide(random, facing, {}, LegalFor(facing), rng).kind);
+  EXPECT_EQ(kinds,
+            (std::set<ActionKind>{ActionKind::kFold, ActionKind::kCall, ActionKind::kRaise}));
 }
 
 TEST(Bot, StyleWordsAndNames) {
@@ -339,8 +337,8 @@ TEST(Equity, RangesAreDrawnByWeight) {
 TEST(Ranges, AnOpenRaiseNarrowsTheRange) {
   Table table = Scripted({"Qd Qc", "2c 7d", "3c 8d", "As Ks", "4c 9d", "2d 7s"}, "",
                          {"raise 60", "fold", "fold"});
-  std::optional<Spot> spot = ReadSpot(ToTableInfo(table.config), View(table, ToAct(table)),
-                                      HandActions(table), Legal(table, ToAct(table)));
+  std::optional<Spot> spot =
+      ReadSpot(View(table, ToAct(table)), HandActions(table), Legal(table, ToAct(table)));
   ASSERT_TRUE(spot);
   std::vector<Weights> ranges = OpponentRanges(*spot);
   ASSERT_EQ(spot->opponents.size(), 3u);  // the blinds and the opener

@@ -73,29 +73,26 @@ TEST(Evaluator, TrickyComparisons) {
 struct Categorised {
   const char* cards;
   Category category;
-  const char* text;
 };
 
 constexpr Categorised kCategories[] = {
-    {"Ac Kd 9h 7s 5c 3d 2h", Category::kHighCard, "Höchste Karte"},
-    {"Ac Ad 9h 7s 5c 3d 2h", Category::kOnePair, "Ein Paar"},
-    {"Ac Ad 9h 9s 5c 5d 2h", Category::kTwoPair, "Zwei Paare"},
-    {"Ac Ad Ah 7s 5c 3d 2h", Category::kThreeOfAKind, "Drilling"},
-    {"Ac 2d 3h 4s 5c Kd Kh", Category::kStraight, "Straße"},
-    {"Ac 9c 7c 4c 2c Kd Kh", Category::kFlush, "Flush"},
-    {"Ac Ad Ah 7s 7c 3d 3h", Category::kFullHouse, "Full House"},
-    {"Ac Ad Ah As 7c 7d 7h", Category::kFourOfAKind, "Vierling"},
-    {"Ac 2c 3c 4c 5c Ad Ah", Category::kStraightFlush, "Straight Flush"},
-    {"Kd Qd Jd Td 9d Ac Ah", Category::kStraightFlush, "Straight Flush"},
-    {"Ad Kd Qd Jd Td 9d Ah", Category::kRoyalFlush, "Royal Flush"},
+    {"Ac Kd 9h 7s 5c 3d 2h", Category::kHighCard},
+    {"Ac Ad 9h 7s 5c 3d 2h", Category::kOnePair},
+    {"Ac Ad 9h 9s 5c 5d 2h", Category::kTwoPair},
+    {"Ac Ad Ah 7s 5c 3d 2h", Category::kThreeOfAKind},
+    {"Ac 2d 3h 4s 5c Kd Kh", Category::kStraight},
+    {"Ac 9c 7c 4c 2c Kd Kh", Category::kFlush},
+    {"Ac Ad Ah 7s 7c 3d 3h", Category::kFullHouse},
+    {"Ac Ad Ah As 7c 7d 7h", Category::kFourOfAKind},
+    {"Ac 2c 3c 4c 5c Ad Ah", Category::kStraightFlush},
+    {"Kd Qd Jd Td 9d Ac Ah", Category::kStraightFlush},
+    {"Ad Kd Qd Jd Td 9d Ah", Category::kRoyalFlush},
 };
 
-TEST(Evaluator, CategoriesAndTheirGermanNames) {
+TEST(Evaluator, Categories) {
   for (const Categorised& c : kCategories) {
     SCOPED_TRACE(c.cards);
-    Category category = CategoryOf(Value(c.cards));
-    EXPECT_EQ(category, c.category);
-    EXPECT_EQ(CategoryText(category), c.text);
+    EXPECT_EQ(CategoryOf(Value(c.cards)), c.category);
   }
 }
 

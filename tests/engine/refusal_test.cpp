@@ -1,7 +1,10 @@
 // Every illegal move is refused with its own code and a German text, and changes nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/table.h"
+#include "engine/view.h"
 #include "table_support.h"
 
 namespace engine {
@@ -78,7 +81,7 @@ TEST(Refusal, EveryIllegalMoveHasItsCodeAndChangesNothing) {
     for (const std::string& step : c.setup) {
       ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, step))) << step;
     }
-    std::vector<protocol::StateView> before;
+    std::vector<TableView> before;
     for (int viewer = -1; viewer < static_cast<int>(c.stacks.size()); ++viewer) {
       before.push_back(View(table, viewer));
     }
@@ -123,49 +126,53 @@ TEST(Seating, RefusesMissingOrTakenSeatsAndBuyInsOutsideTheRange) {
   EXPECT_EQ(StandUp(table, 2, &events), stack);
   EXPECT_EQ(SitDown(table, 2, "Y", 500), Refusal{RefusalCode::kSeatTaken});
   EXPECT_FALSE(SitDown(table, 3, "Z", 500));
-  EXPECT_FALSE(View(table, 3).Seats->at(3).InHand);
+  EXPECT_FALSE(View(table, 3).seats.at(3).in_hand);
   EXPECT_TRUE(ChipsConserved(table));
 }
 
 TEST(View, OwnCardsOnlyToTheirOwnerOthersOnlyAfterShowing) {
   Table table = testing::TableWith({1000, 1000, 1000});
   StartHand(table, testing::DeckFor({"Ah Ad", "Kh Kd", "7c 2d"}, "Qs Jc 9h 5s 3d"));
-  protocol::StateView mine = View(table, 1);
-  EXPECT_EQ(mine.You, 1);
-  EXPECT_EQ(*mine.Seats->at(1).Cards, (std::vector<std::string>{"Ah", "Ad"}));
-  EXPECT_FALSE(mine.Seats->at(0).Cards);
-  EXPECT_FALSE(mine.Seats->at(2).Cards);
-  protocol::StateView watcher = View(table, -1);
-  for (const protocol::SeatView& seat : *watcher.Seats) EXPECT_FALSE(seat.Cards);
+  auto cards = [](const char* text) {
+    std::vector<Card> parsed = *ParseCards(text);
+    return std::array<Card, 2>{parsed[0], parsed[1]};
+  };
+  TableView mine = View(table, 1);
+  EXPECT_EQ(mine.viewer, 1);
+  EXPECT_EQ(mine.seats.at(1).cards, cards("Ah Ad"));
+  EXPECT_FALSE(mine.seats.at(0).cards);
+  EXPECT_FALSE(mine.seats.at(2).cards);
+  TableView watcher = View(table, -1);
+  for (const SeatView& seat : watcher.seats) EXPECT_FALSE(seat.cards);
   // Blinds stand in the bets, not in the pot; the big blind is the bet and the minimum raise.
-  EXPECT_EQ(mine.Street, "preflop");
-  EXPECT_EQ(mine.Pot, 0);
-  EXPECT_EQ(mine.Seats->at(1).Bet, 10);
-  EXPECT_EQ(mine.Seats->at(2).Bet, 20);
-  EXPECT_EQ(mine.CurrentBet, 20);
-  EXPECT_EQ(mine.MinRaise, 20);
-  EXPECT_EQ(mine.ToAct, 0);
+  EXPECT_EQ(mine.street, Street::kPreflop);
+  EXPECT_EQ(mine.pot, 0);
+  EXPECT_EQ(mine.seats.at(1).bet, 10);
+  EXPECT_EQ(mine.seats.at(2).bet, 20);
+  EXPECT_EQ(mine.current_bet, 20);
+  EXPECT_EQ(mine.min_raise, 20);
+  EXPECT_EQ(mine.to_act, 0);
 
   ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, "0 fold")));
   ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, "1 call")));
   ASSERT_TRUE(std::holds_alternative<Events>(testing::Play(table, "2 check")));
-  protocol::StateView flop = View(table, 0);
-  EXPECT_EQ(flop.Street, "flop");
-  EXPECT_EQ(flop.Pot, 40);
-  EXPECT_TRUE(flop.Seats->at(0).InHand);
-  EXPECT_TRUE(flop.Seats->at(0).Folded);
+  TableView flop = View(table, 0);
+  EXPECT_EQ(flop.street, Street::kFlop);
+  EXPECT_EQ(flop.pot, 40);
+  EXPECT_TRUE(flop.seats.at(0).in_hand);
+  EXPECT_TRUE(flop.seats.at(0).folded);
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(std::holds_alternative<Events>(Act(table, ToAct(table), ActionKind::kCheck, 0)));
   }
-  protocol::StateView done = View(table, 0);
-  EXPECT_EQ(done.Street, "complete");
-  EXPECT_EQ(done.Pot, 0);
-  EXPECT_EQ(done.ToAct, -1);
-  EXPECT_EQ(*done.Seats->at(1).Cards, (std::vector<std::string>{"Ah", "Ad"}));
-  EXPECT_EQ(*done.Seats->at(2).Cards, (std::vector<std::string>{"Kh", "Kd"}));
-  EXPECT_EQ(*done.Seats->at(0).Cards, (std::vector<std::string>{"7c", "2d"}));  // own
-  EXPECT_FALSE(View(table, 1).Seats->at(0).Cards);  // folded, never shown
-  EXPECT_EQ(done.Seats->at(1).Stack, 1020);         // 20 from each of the blinds
+  TableView done = View(table, 0);
+  EXPECT_EQ(done.street, Street::kComplete);
+  EXPECT_EQ(done.pot, 0);
+  EXPECT_EQ(done.to_act, -1);
+  EXPECT_EQ(done.seats.at(1).cards, cards("Ah Ad"));
+  EXPECT_EQ(done.seats.at(2).cards, cards("Kh Kd"));
+  EXPECT_EQ(done.seats.at(0).cards, cards("7c 2d"));  // own
+  EXPECT_FALSE(View(table, 1).seats.at(0).cards);     // folded, never shown
+  EXPECT_EQ(done.seats.at(1).stack, 1020);            // 20 from each of the blinds
 }
 
 }  // namespace

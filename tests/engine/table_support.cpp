@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "server/wire/table_wire.h"
+
 namespace engine::testing {
 namespace {
 
@@ -92,9 +94,10 @@ std::string Describe(const Events& events) {
       line = std::to_string(m->seat) + " " + std::string(KindName(m->kind));
       if (m->amount != 0) line += " " + std::to_string(m->amount);
     } else if (auto* m = std::get_if<StreetDealt>(&event)) {
-      line = std::string(StreetWord(m->street)) + " " + Joined(m->board);
+      line = std::string(server::StreetWord(m->street)) + " " + Joined(m->board);
     } else if (auto* m = std::get_if<Shown>(&event)) {
-      line = "show " + std::to_string(m->seat) + " " + std::string(CategoryText(m->category));
+      line =
+          "show " + std::to_string(m->seat) + " " + std::string(server::CategoryText(m->category));
     } else if (auto* m = std::get_if<HandEnded>(&event)) {
       line = "won";
       for (const Winner& w : m->winners) {

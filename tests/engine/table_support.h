@@ -23,7 +23,8 @@ RefusalCode CodeNamed(std::string_view word);
 // Plays "<seat> <kind> [amount]".
 Outcome Play(Table& table, std::string_view step);
 
-// Events as one line: "#1 btn0, 1 raise 40, flop Ah Kd 2c, show 1 Ein Paar, won 1:80".
+// Events as one line, streets and categories named as the wire names them: "#1 btn0, 1 raise
+// 40, flop Ah Kd 2c, show 1 Ein Paar, won 1:80".
 std::string Describe(const Events& events);
 
 // A table with 10/20 blinds and buy-ins from 1 to 100,000; seat i gets stacks[i] (0: empty).

@@ -1,10 +1,14 @@
-// The table's events and refusals as the wire carries them: the words, the German texts and
-// the encoded records, byte for byte.
+// The table's events, views and refusals as the wire carries them: the words, the German
+// texts and the encoded records, byte for byte.
 #include "server/wire/table_wire.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "protocol/codec.h"
+#include "server/wire/state_wire.h"
 
 namespace server {
 namespace {
@@ -106,6 +110,81 @@ TEST(TableWire, MoveWordsBothWays) {
   for (const char* word : {"small_blind", "big_blind", "Fold", "allin", ""}) {
     EXPECT_EQ(ParseMove(word), std::nullopt) << word;
   }
+}
+
+TEST(TableWire, StreetAndCategoryWords) {
+  using engine::Street;
+  const std::pair<Street, const char*> kStreets[] = {
+      {Street::kWaiting, "waiting"}, {Street::kPreflop, "preflop"}, {Street::kFlop, "flop"},
+      {Street::kTurn, "turn"},       {Street::kRiver, "river"},     {Street::kComplete, "complete"},
+  };
+  for (auto [street, word] : kStreets) EXPECT_EQ(StreetWord(street), word);
+  using engine::Category;
+  const std::pair<Category, const char*> kCategories[] = {
+      {Category::kHighCard, "Höchste Karte"},
+      {Category::kOnePair, "Ein Paar"},
+      {Category::kTwoPair, "Zwei Paare"},
+      {Category::kThreeOfAKind, "Drilling"},
+      {Category::kStraight, "Straße"},
+      {Category::kFlush, "Flush"},
+      {Category::kFullHouse, "Full House"},
+      {Category::kFourOfAKind, "Vierling"},
+      {Category::kStraightFlush, "Straight Flush"},
+      {Category::kRoyalFlush, "Royal Flush"},
+  };
+  for (auto [category, text] : kCategories) EXPECT_EQ(CategoryText(category), text);
+}
+
+// A viewer's table: cards only where the view has them, an empty seat without a name, and the
+// bet of a player who left still in front of the seat.
+TEST(TableWire, ViewEncodesAsState) {
+  engine::TableView view;
+  view.hand = 7;
+  view.street = engine::Street::kFlop;
+  view.board = {C("Ah"), C("Kd"), C("7c")};
+  view.pot = 60;
+  view.current_bet = 40;
+  view.min_raise = 40;
+  view.to_act = 1;
+  view.button = 2;
+  view.viewer = 0;
+  view.big_blind = 20;
+  engine::SeatView& me = view.seats.emplace_back();
+  me.seat = 0;
+  me.occupied = true;
+  me.name = "Anna";
+  me.stack = 960;
+  me.in_hand = true;
+  me.cards = std::array<Card, 2>{C("Qs"), C("Qh")};
+  engine::SeatView& other = view.seats.emplace_back();
+  other.seat = 1;
+  other.occupied = true;
+  other.name = "Ben";
+  other.stack = 900;
+  other.bet = 40;
+  other.in_hand = true;
+  other.away = true;
+  engine::SeatView& left = view.seats.emplace_back();
+  left.seat = 2;
+  left.bet = 20;
+  EXPECT_EQ(protocol::EncodeRecord(ToStateView(view)),
+            R"({"hand":7,"street":"flop","board":["Ah","Kd","7c"],"pot":60,"currentBet":40,)"
+            R"("minRaise":40,"toAct":1,"button":2,"you":0,"seats":[)"
+            R"({"seat":0,"occupied":true,"name":"Anna","stack":960,"bet":0,"inHand":true,)"
+            R"("folded":false,"allIn":false,"away":false,"cards":["Qs","Qh"]},)"
+            R"({"seat":1,"occupied":true,"name":"Ben","stack":900,"bet":40,"inHand":true,)"
+            R"("folded":false,"allIn":false,"away":true},)"
+            R"({"seat":2,"occupied":false,"stack":0,"bet":20,"inHand":false,"folded":false,)"
+            R"("allIn":false,"away":false}]})");
+}
+
+TEST(TableWire, TableInfoCarriesTheParameters) {
+  engine::TableConfig config{9, 25, 50, 1000, 10000, 20};
+  protocol::Welcome welcome;
+  welcome.Table = ToTableInfo(config);
+  EXPECT_EQ(protocol::EncodeRecord(welcome),
+            R"({"name":"","balance":0,"table":{"seats":9,"smallBlind":25,"bigBlind":50,)"
+            R"("minBuyIn":1000,"maxBuyIn":10000,"actionTimeoutSec":20}})");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/table.h"
+#include "engine/card.h"
 
 namespace server {
 namespace {
@@ -39,7 +39,7 @@ struct ToWire {
   }
   protocol::Message operator()(const engine::StreetDealt& e) const {
     protocol::Street m;
-    m.Street = std::string(engine::StreetWord(e.street));
+    m.Street = std::string(StreetWord(e.street));
     m.Board = engine::CardTexts(e.board);
     return m;
   }
@@ -47,7 +47,7 @@ struct ToWire {
     protocol::Showdown m;
     m.Seat = e.seat;
     m.Cards = engine::CardTexts(e.cards);
-    m.Category = std::string(engine::CategoryText(e.category));
+    m.Category = std::string(CategoryText(e.category));
     return m;
   }
   protocol::Message operator()(const engine::HandEnded& e) const {
@@ -79,10 +79,67 @@ std::string_view ActionWord(engine::ActionKind kind) {
   return "";
 }
 
+std::string_view StreetWord(engine::Street street) {
+  switch (street) {
+    case engine::Street::kWaiting:
+      return "waiting";
+    case engine::Street::kPreflop:
+      return "preflop";
+    case engine::Street::kFlop:
+      return "flop";
+    case engine::Street::kTurn:
+      return "turn";
+    case engine::Street::kRiver:
+      return "river";
+    case engine::Street::kComplete:
+      return "complete";
+  }
+  return "";
+}
+
+std::string_view CategoryText(engine::Category category) {
+  using engine::Category;
+  switch (category) {
+    case Category::kHighCard:
+      return "Höchste Karte";
+    case Category::kOnePair:
+      return "Ein Paar";
+    case Category::kTwoPair:
+      return "Zwei Paare";
+    case Category::kThreeOfAKind:
+      return "Drilling";
+    case Category::kStraight:
+      return "Straße";
+    case Category::kFlush:
+      return "Flush";
+    case Category::kFullHouse:
+      return "Full House";
+    case Category::kFourOfAKind:
+      return "Vierling";
+    case Category::kStraightFlush:
+      return "Straight Flush";
+    case Category::kRoyalFlush:
+      return "Royal Flush";
+  }
+  return "";
+}
+
 std::optional<engine::ActionKind> ParseMove(std::string_view word) {
   std::optional<protocol::ActionKind> kind = protocol::ParseActionKind(word);
   if (!kind) return std::nullopt;
-  return engine::KindOf(*kind);
+  switch (*kind) {
+    case protocol::ActionKind::kFold:
+      return engine::ActionKind::kFold;
+    case protocol::ActionKind::kCheck:
+      return engine::ActionKind::kCheck;
+    case protocol::ActionKind::kCall:
+      return engine::ActionKind::kCall;
+    case protocol::ActionKind::kBet:
+      return engine::ActionKind::kBet;
+    case protocol::ActionKind::kRaise:
+      return engine::ActionKind::kRaise;
+  }
+  return std::nullopt;
 }
 
 protocol::Message ToMessage(const engine::Event& event) { return std::visit(ToWire{}, event); }
