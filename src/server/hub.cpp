@@ -4,10 +4,10 @@
 
 #include "engine/void_hand.h"
 #include "server/chips_text.h"
+#include "server/fan_out.h"
 #include "server/history.h"
 #include "server/names.h"
 #include "server/seating.h"
-#include "server/state_line.h"
 #include "server/wire/state_wire.h"
 #include "server/wire/table_wire.h"
 
@@ -34,6 +34,15 @@ std::string secondsText(std::chrono::steady_clock::duration d) {
 }
 
 }  // namespace
+
+void Host::SendShared(ConnId conn, const SharedLines& lines) {
+  const std::string& text = *lines.text;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    Send(conn, text.substr(at, end - at));
+    at = end;
+  }
+}
 
 Hub::Hub(Host& host, Store& store, HubSettings settings)
     : host_(host),
@@ -501,9 +510,9 @@ void Hub::storeFailed(const base::Error& error) {
   notice.Code = "hand_void";
   notice.Message = "Hand #" + std::to_string(hand) +
                    " ist ungültig, alle Einsätze gehen zurück: " + storeDownText();
-  const std::string line = protocol::EncodeLine(0, 0, notice);
+  const SharedLines line = ShareLine(protocol::EncodeLine(0, 0, notice));
   for (const auto& [id, conn] : conns_) {
-    if (conn.account != kNoAccount) host_.Send(id, line);
+    if (conn.account != kNoAccount) host_.SendShared(id, line);
   }
 }
 
@@ -723,40 +732,41 @@ Hub::Decision Hub::decision(int viewer) const {
   return d;
 }
 
-void Hub::stamp(Conn& conn, int viewer) {
-  ++conn.seq;
+void Hub::stamp(Conn& conn, int viewer, uint64_t seq) {
+  conn.seq = seq;
   Decision d = decision(viewer);
   if (conn.decidedSince == 0 || !(d == conn.decision)) {
     conn.decision = d;
-    conn.decidedSince = conn.seq;
+    conn.decidedSince = seq;
   }
 }
 
-void Hub::sendState(ConnId id, Conn& conn) {
+int Hub::viewerOf(const Conn& conn) {
   const Player* p = playerOf(conn);
-  const int viewer = p != nullptr ? seatOf(p->account) : -1;
-  stamp(conn, viewer);
-  host_.Send(id, protocol::EncodeLine(conn.seq, engine::HandNumber(table_),
+  return p != nullptr ? seatOf(p->account) : -1;
+}
+
+void Hub::sendState(ConnId id, Conn& conn) {
+  const int viewer = viewerOf(conn);
+  stamp(conn, viewer, ++seq_);
+  host_.Send(id, protocol::EncodeLine(seq_, engine::HandNumber(table_),
                                       ToStateView(engine::View(table_, viewer))));
 }
 
 void Hub::broadcast(const engine::Events& events) {
-  const int64_t hand = engine::HandNumber(table_);
-  std::vector<std::string> eventLines;
-  for (const engine::Event& e : events) {
-    eventLines.push_back(protocol::EncodeLine(0, hand, ToMessage(e)));
-  }
-  // One snapshot per seat (and one for watchers), encoded once and stamped per connection.
-  std::vector<std::optional<std::string>> records(owners_.size() + 1);
+  std::vector<std::pair<ConnId, Conn*>> told;
+  std::vector<int> viewers;
   for (auto& [id, conn] : conns_) {
     if (conn.account == kNoAccount) continue;
-    for (const std::string& line : eventLines) host_.Send(id, line);
-    const Player* p = playerOf(conn);
-    const int viewer = p != nullptr ? seatOf(p->account) : -1;
-    auto& record = records[static_cast<size_t>(viewer + 1)];
-    if (!record) record = protocol::EncodeRecord(ToStateView(engine::View(table_, viewer)));
-    stamp(conn, viewer);
-    host_.Send(id, StateLine(conn.seq, hand, *record));
+    told.emplace_back(id, &conn);
+    viewers.push_back(viewerOf(conn));
+  }
+  if (told.empty()) return;
+  const uint64_t seq = ++seq_;
+  const ViewLines lines = FanOut(table_, events, seq, viewers);
+  for (size_t i = 0; i < told.size(); ++i) {
+    stamp(*told[i].second, viewers[i], seq);
+    host_.SendShared(told[i].first, LinesFor(lines, viewers[i]));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "protocol/codec.h"
 #include "server/login_throttle.h"
 #include "server/password.h"
+#include "server/shared_lines.h"
 #include "server/store.h"
 #include "server/turn_clock.h"
 
@@ -35,6 +36,9 @@ class Host {
   virtual ~Host() = default;
   // Queues one encoded line (with its newline) for the connection.
   virtual void Send(ConnId conn, std::string line) = 0;
+  // Queues lines that other connections get as well; a host that keeps no
+  // shared buffers takes them one by one through Send.
+  virtual void SendShared(ConnId conn, const SharedLines& lines);
   // Ends the connection once the lines queued so far are written.
   virtual void Close(ConnId conn) = 0;
   // Calls OnTableTimer once after the delay; a new call replaces the pending one.
@@ -108,7 +112,7 @@ class Hub {
     // Cleared when the connection ends: a password check still waiting for
     // it is then skipped.
     std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(true);
-    uint64_t seq = 0;  // of the last snapshot sent
+    uint64_t seq = 0;  // of the last snapshot sent to this connection
     // The first snapshot since which the decision has stayed the same.
     uint64_t decidedSince = 0;
     Decision decision;
@@ -160,8 +164,10 @@ class Hub {
   // the hand what they have put into it.
   int64_t chipsInPlay(const Player& p) const;
   Decision decision(int viewer) const;
-  void stamp(Conn& conn, int viewer);
-  bool tidySeats();  // whether it changed anything
+  // Records that the connection was sent snapshot seq.
+  void stamp(Conn& conn, int viewer, uint64_t seq);
+  int viewerOf(const Conn& conn);  // the seat, -1: watching
+  bool tidySeats();                // whether it changed anything
   void schedule();
 
   // Seats a player with a buy-in already checked against the bounds; the
@@ -190,6 +196,9 @@ class Hub {
   std::optional<std::string> dummyHash_;  // verified against for unknown names
   LoginThrottle throttle_;
   protocol::Decoder decoder_;
+  // Snapshots are numbered across all connections: one change at the table
+  // is one number, so that a view's lines are the same for all who have it.
+  uint64_t seq_ = 0;
   TimerKind timer_ = TimerKind::kNone;
   // Whose turn the running turn or bot timer is for.
   TurnClock clock_;

@@ -5,9 +5,9 @@
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <atomic>
-#include <deque>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "server/line_splitter.h"
 #include "server/token_bucket.h"
@@ -44,7 +44,7 @@ size_t descriptorRoom() {
   return lim.rlim_cur > 2 * kReserve ? lim.rlim_cur - kReserve : lim.rlim_cur / 2;
 }
 
-const std::string kPingLine = protocol::EncodeLine(0, 0, protocol::Ping{});
+const SharedLines kPingLine = ShareLine(protocol::EncodeLine(0, 0, protocol::Ping{}));
 
 }  // namespace
 
@@ -68,21 +68,22 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
 
   void Start() { asio::co_spawn(strand_, run(shared_from_this()), asio::detached); }
 
-  // From the hub's strand: queues a line; the writer sends what has piled up
+  // From the hub's strand: queues lines; the writer sends what has piled up
   // in one go once the hub's turn is over.
-  void Queue(std::string line) {
+  void Queue(const SharedLines& lines) {
     std::lock_guard lock(mu_);
     if (finished_ || closing_) return;
-    if (queue_.size() + inFlight_ >= server_.net_.maxQueuedLines) {
+    if (queuedLines_ + inFlight_ >= server_.net_.maxQueuedLines) {
       if (!behind_) {
         behind_ = true;
-        asio::post(strand_, [self = shared_from_this(), n = queue_.size() + inFlight_] {
+        asio::post(strand_, [self = shared_from_this(), n = queuedLines_ + inFlight_] {
           self->end("liest nicht mit (" + std::to_string(n) + " Zeilen im Rückstand)");
         });
       }
       return;
     }
-    queue_.push_back(std::move(line));
+    queue_.push_back(lines);
+    queuedLines_ += lines.count;
     wakeWriter();
   }
 
@@ -127,6 +128,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
       std::lock_guard lock(mu_);
       finished_ = true;
       queue_.clear();
+      queuedLines_ = 0;
     }
     stream_.reset();
     server_.ended(id_);
@@ -183,8 +185,11 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     return closing_;
   }
 
+  // A lone buffer (the usual: one change's lines) goes out as it is; several
+  // that piled up are joined into one write.
   asio::awaitable<void> writer() {
-    std::string out;
+    std::vector<SharedLines> batch;
+    std::string joined;
     for (;;) {
       bool close = false;
       {
@@ -193,10 +198,9 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
           wakePosted_ = false;
           close = closing_;
         } else {
-          out.clear();
-          for (const std::string& line : queue_) out += line;
-          inFlight_ = queue_.size();
-          queue_.clear();
+          batch.swap(queue_);
+          inFlight_ = queuedLines_;
+          queuedLines_ = 0;
         }
       }
       if (ended_) co_return;
@@ -204,13 +208,20 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
         end("");
         co_return;
       }
-      if (out.empty()) {
+      if (batch.empty()) {
         wake_.expires_at(Clock::time_point::max());
         co_await wake_.async_wait(kTuple);
         continue;
       }
-      auto [ec, written] = co_await asio::async_write(*stream_, asio::buffer(out), kTuple);
+      asio::const_buffer out = asio::buffer(*batch.front().text);
+      if (batch.size() > 1) {
+        joined.clear();
+        for (const SharedLines& lines : batch) joined += *lines.text;
+        out = asio::buffer(joined);
+      }
+      auto [ec, written] = co_await asio::async_write(*stream_, out, kTuple);
       (void)written;
+      batch.clear();
       {
         std::lock_guard lock(mu_);
         inFlight_ = 0;
@@ -221,8 +232,8 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
         co_return;
       }
       // A large burst's buffer is not kept for a connection that idles afterwards.
-      if (out.capacity() > 64 * 1024) std::string().swap(out);
-      out.clear();
+      if (joined.capacity() > 64 * 1024) std::string().swap(joined);
+      if (batch.capacity() > 64) std::vector<SharedLines>().swap(batch);
     }
   }
 
@@ -284,8 +295,9 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   bool ended_ = false;  // on the strand only
 
   std::mutex mu_;  // what the hub's strand hands over
-  std::deque<std::string> queue_;
-  size_t inFlight_ = 0;
+  std::vector<SharedLines> queue_;
+  size_t queuedLines_ = 0;  // in queue_
+  size_t inFlight_ = 0;     // lines being written
   bool wakePosted_ = false;
   bool closing_ = false;
   bool behind_ = false;
@@ -467,7 +479,12 @@ void TlsServer::ended(ConnId id) {
 
 void TlsServer::Send(ConnId conn, std::string line) {
   auto it = sessions_.find(conn);
-  if (it != sessions_.end()) it->second->Queue(std::move(line));
+  if (it != sessions_.end()) it->second->Queue(ShareLine(std::move(line)));
+}
+
+void TlsServer::SendShared(ConnId conn, const SharedLines& lines) {
+  auto it = sessions_.find(conn);
+  if (it != sessions_.end()) it->second->Queue(lines);
 }
 
 void TlsServer::Close(ConnId conn) {

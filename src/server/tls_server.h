@@ -82,6 +82,7 @@ class TlsServer final : public Host {
 
   // Host, called by the hub on executor()
   void Send(ConnId conn, std::string line) override;
+  void SendShared(ConnId conn, const SharedLines& lines) override;
   void Close(ConnId conn) override;
   void SetTableTimer(std::chrono::milliseconds delay) override;
   void CancelTableTimer() override;

@@ -1,0 +1,66 @@
+// What a change at the table sends: per view the events and the snapshot,
+// byte for byte what encoding them one by one gives, with each seat's own
+// cards only in that seat's lines.
+#include "server/fan_out.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/rng.h"
+#include "protocol/codec.h"
+#include "server/wire/state_wire.h"
+#include "server/wire/table_wire.h"
+
+namespace server {
+namespace {
+
+engine::Table TwoPlayers() {
+  engine::TableConfig config;
+  config.seats = 3;
+  config.small_blind = 10;
+  config.big_blind = 20;
+  config.min_buy_in = 400;
+  config.max_buy_in = 2000;
+  engine::Table table = engine::NewTable(config);
+  EXPECT_FALSE(engine::SitDown(table, 0, "Anna", 1000));
+  EXPECT_FALSE(engine::SitDown(table, 1, "Bernd", 1000));
+  return table;
+}
+
+std::string OneByOne(const engine::Table& table, const engine::Events& events, uint64_t seq,
+                     int viewer) {
+  const int64_t hand = engine::HandNumber(table);
+  std::string out;
+  for (const engine::Event& e : events) out += protocol::EncodeLine(0, hand, ToMessage(e));
+  return out + protocol::EncodeLine(seq, hand, ToStateView(engine::View(table, viewer)));
+}
+
+TEST(FanOut, EachViewGetsTheEventsAndItsOwnSnapshot) {
+  engine::Table table = TwoPlayers();
+  engine::Rng rng = engine::SeededRng(3);
+  const engine::Events dealt = engine::StartHand(table, engine::ShuffledDeck(rng));
+  ASSERT_FALSE(dealt.empty());
+  struct Case {
+    const char* what;
+    engine::Events events;
+  };
+  const Case kCases[] = {{"a hand is dealt", dealt}, {"a snapshot alone", {}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    // Seat 2 is empty and seat 1's player is not among the viewers.
+    const int viewers[] = {-1, 0, -1, 0};
+    const ViewLines lines = FanOut(table, c.events, 41, viewers);
+    for (const int viewer : {-1, 0}) {
+      SCOPED_TRACE(viewer);
+      const SharedLines& mine = LinesFor(lines, viewer);
+      ASSERT_TRUE(mine.text);
+      EXPECT_EQ(*mine.text, OneByOne(table, c.events, 41, viewer));
+      EXPECT_EQ(mine.count, c.events.size() + 1);
+    }
+    EXPECT_NE(*LinesFor(lines, -1).text, *LinesFor(lines, 0).text) << "the watcher sees cards";
+    EXPECT_FALSE(LinesFor(lines, 1).text);
+    EXPECT_FALSE(LinesFor(lines, 2).text);
+  }
+}
+
+}  // namespace
+}  // namespace server
