@@ -5,7 +5,6 @@
 #include "engine/void_hand.h"
 #include "server/chips_text.h"
 #include "server/fan_out.h"
-#include "server/history.h"
 #include "server/names.h"
 #include "server/seating.h"
 #include "server/wire/state_wire.h"
@@ -50,7 +49,8 @@ Hub::Hub(Host& host, Store& store, HubSettings settings)
       settings_(std::move(settings)),
       info_(ToTableInfo(settings_.table)),
       table_(engine::NewTable(settings_.table)),
-      owners_(static_cast<size_t>(settings_.table.seats), kNoAccount) {}
+      owners_(static_cast<size_t>(settings_.table.seats), kNoAccount),
+      ledger_(store, host) {}
 
 base::Status Hub::Start() {
   auto returned = store_.ReturnTableChips();
@@ -58,10 +58,9 @@ base::Status Hub::Start() {
   if (*returned > 0) {
     host_.Log(ChipsText(*returned) + " Chips vom Tisch eines früheren Laufs an ihre Konten zurück");
   }
-  auto last = store_.LastHandNumber();
+  auto last = ledger_.Start();
   if (!last) return last.error();
-  settled_ = *last;
-  table_ = engine::NewTable(settings_.table, settled_);
+  table_ = engine::NewTable(settings_.table, *last);
   if (settings_.seed) {
     deckRng_ = engine::SeededRng(*settings_.seed);
     botRng_ = engine::SeededRng(*settings_.seed ^ 0x9e3779b97f4a7c15ULL);
@@ -220,7 +219,7 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
             return sendError(id, "name_taken", row.error().text());
           }
           storeFailed(row.error());
-          sendError(id, "internal", "Registrieren gerade nicht möglich: " + storeDownText());
+          sendError(id, "internal", "Registrieren gerade nicht möglich: " + ledger_.DownText());
           if (voided_) afterChange({});
           return;
         }
@@ -347,7 +346,8 @@ void Hub::onSit(Player& p, const protocol::Sit& m) {
     return sendError(p.conn, "too_soon", "Wieder hinsetzen geht erst nach dieser Hand");
   }
   if (!storeWritable()) {
-    return sendError(p.conn, "unavailable", "Hinsetzen gerade nicht möglich: " + storeDownText());
+    return sendError(p.conn, "unavailable",
+                     "Hinsetzen gerade nicht möglich: " + ledger_.DownText());
   }
   if (m.BuyIn > p.balance) {
     return sendError(p.conn, "insufficient_balance",
@@ -371,7 +371,7 @@ std::optional<protocol::Error> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
     }
     storeFailed(balance.error());
     return protocol::Error{.Code = "unavailable",
-                           .Message = "Hinsetzen gerade nicht möglich: " + storeDownText()};
+                           .Message = "Hinsetzen gerade nicht möglich: " + ledger_.DownText()};
   }
   if (auto refusal = engine::SitDown(table_, seatNo, p.name, buyIn)) {
     if (auto undo = store_.StandUp(p.account, buyIn); !undo) storeFailed(undo.error());
@@ -417,12 +417,14 @@ void Hub::onRefill(Player& p) {
                          ChipsText(info_.MinBuyIn) + " liegen");
   }
   if (!storeWritable()) {
-    return sendError(p.conn, "unavailable", "Nachschub gerade nicht möglich: " + storeDownText());
+    return sendError(p.conn, "unavailable",
+                     "Nachschub gerade nicht möglich: " + ledger_.DownText());
   }
   auto balance = store_.Refill(p.account);
   if (!balance) {
     storeFailed(balance.error());
-    return sendError(p.conn, "unavailable", "Nachschub gerade nicht möglich: " + storeDownText());
+    return sendError(p.conn, "unavailable",
+                     "Nachschub gerade nicht möglich: " + ledger_.DownText());
   }
   p.balance = *balance;
   host_.Log("Nachschub: " + p.name + " hat wieder " + ChipsText(p.balance));
@@ -454,9 +456,12 @@ void Hub::onAction(ConnId id, Conn& conn, Player& p, const protocol::Envelope& e
 void Hub::afterChange(const engine::Events& events) {
   if (stopped_) return;
   if (!engine::HandLive(table_)) {
-    if (const engine::HandRecord* rec = engine::FinishedHand(table_);
-        rec != nullptr && rec->hand > settled_) {
-      settleHand();
+    if (ledger_.Unsettled(table_)) {
+      if (ledger_.Settle(table_, seatedStacks())) {
+        afterHand_ = true;
+      } else {
+        voidHand();
+      }
     }
     tidySeats();
   }
@@ -467,39 +472,11 @@ void Hub::afterChange(const engine::Events& events) {
   schedule();
 }
 
-bool Hub::settleHand() {
-  const engine::HandRecord& rec = *engine::FinishedHand(table_);
-  if (storeDown_) {  // no hand is dealt while writing fails; should one end, it is void
-    storeFailed(*storeDown_);
-    return false;
-  }
-  if (auto st = store_.SettleHand(seatedStacks(), rec.hand, FormatHand(rec)); !st) {
-    storeFailed(st.error());
-    return false;
-  }
-  settled_ = rec.hand;
-  afterHand_ = true;
-  std::string line = "Hand #" + std::to_string(rec.hand) + " beendet:";
-  for (const engine::Winner& w : rec.winners) {
-    const size_t s = static_cast<size_t>(w.seat);
-    line += " " + (s < table_.seats.size() ? table_.seats[s].name : "?") + " gewinnt " +
-            ChipsText(w.amount) + ";";
-  }
-  if (!line.empty() && line.back() == ';') line.pop_back();
-  host_.Log(line);
-  return true;
+void Hub::storeFailed(const base::Error& error) {
+  if (ledger_.Failed(error, table_)) voidHand();
 }
 
-void Hub::storeFailed(const base::Error& error) {
-  if (!storeDown_) {
-    storeDown_ = error;
-    host_.Log(error.text() +
-              " – keine neuen Hände und kein Hinsetzen, bis wieder gespeichert "
-              "werden kann");
-  }
-  const engine::HandRecord* done = engine::FinishedHand(table_);
-  const bool unsettled = done != nullptr && done->hand > settled_;
-  if (!engine::HandLive(table_) && !unsettled) return;
+void Hub::voidHand() {
   const int64_t hand = engine::HandNumber(table_);
   engine::VoidHand(table_);
   voided_ = true;
@@ -509,7 +486,7 @@ void Hub::storeFailed(const base::Error& error) {
   protocol::Error notice;
   notice.Code = "hand_void";
   notice.Message = "Hand #" + std::to_string(hand) +
-                   " ist ungültig, alle Einsätze gehen zurück: " + storeDownText();
+                   " ist ungültig, alle Einsätze gehen zurück: " + ledger_.DownText();
   const SharedLines line = ShareLine(protocol::EncodeLine(0, 0, notice));
   for (const auto& [id, conn] : conns_) {
     if (conn.account != kNoAccount) host_.SendShared(id, line);
@@ -517,27 +494,16 @@ void Hub::storeFailed(const base::Error& error) {
 }
 
 bool Hub::storeWritable() {
-  if (!storeDown_) return true;
-  const engine::HandRecord* done = engine::FinishedHand(table_);
-  if (engine::HandLive(table_) || (done != nullptr && done->hand > settled_)) return false;
-  auto returned = store_.Resync(seatedStacks());
-  if (!returned) return false;
-  storeDown_.reset();
-  host_.Log("Die Datenbank lässt sich wieder schreiben: es geht weiter");
-  for (const AccountRow& row : *returned) {
+  if (ledger_.writable()) return true;
+  auto changed = ledger_.Recover(table_, seatedStacks());
+  if (!changed) return false;
+  for (const AccountRow& row : *changed) {
     auto it = players_.find(row.id);
     if (it == players_.end()) continue;
     it->second.balance = row.balance;
     sendAccount(it->second);
   }
   return true;
-}
-
-std::string Hub::storeDownText() const {
-  if (storeDown_ && storeDown_->text().find("Datenträger voll") != std::string::npos) {
-    return "der Server kann nichts speichern (Datenträger voll)";
-  }
-  return "der Server kann gerade nichts speichern";
 }
 
 std::vector<StackRow> Hub::seatedStacks() const {
@@ -572,7 +538,7 @@ bool Hub::tidySeats() {
     return !kv.second.bot && kv.second.conn != 0 && seatOf(kv.first) < 0;
   });
   in.refillTo = kStartBalance;
-  in.writable = !storeDown_;
+  in.writable = ledger_.writable();
 
   bool changed = false;
   for (const SeatingMove& m : PlanSeating(in)) {
@@ -585,7 +551,7 @@ bool Hub::tidySeats() {
         changed = true;
         break;
       case SeatingMove::Kind::kRefill: {
-        if (storeDown_) break;
+        if (!ledger_.writable()) break;
         auto balance = store_.Refill(m.account);
         if (!balance) {
           storeFailed(balance.error());
@@ -596,7 +562,7 @@ bool Hub::tidySeats() {
         break;
       }
       case SeatingMove::Kind::kSit:
-        if (storeDown_) break;  // a refill before it failed
+        if (!ledger_.writable()) break;  // a refill before it failed
         if (!seat(p, m.seat, m.buyIn)) changed = true;
         break;
     }
@@ -606,60 +572,44 @@ bool Hub::tidySeats() {
 
 void Hub::schedule() {
   if (stopped_) return;
-  if (!engine::HandLive(table_)) {
-    if (storeDown_) {
-      // No hand is dealt that could not be stored; writing is tried again.
-      if (timer_ != TimerKind::kStoreRetry) {
-        timer_ = TimerKind::kStoreRetry;
-        host_.SetTableTimer(settings_.storeRetry);
-      }
-      return;
-    }
-    if (!engine::CanStartHand(table_)) {
-      if (timer_ != TimerKind::kNone) host_.CancelTableTimer();
-      timer_ = TimerKind::kNone;
-      afterHand_ = false;
-    } else if (timer_ != TimerKind::kNextHand) {
-      // The pause lies between two hands; the first of a new game starts at once.
-      timer_ = TimerKind::kNextHand;
-      host_.SetTableTimer(afterHand_ ? settings_.pause : std::chrono::milliseconds(0));
-    }
-    return;
-  }
   const int seatNo = engine::ToAct(table_);
-  if (seatNo < 0) return;
-  // The turn goes on, clock and all, while others act out of turn (a player
-  // standing up folds): it has passed only when this seat has acted since.
-  const int64_t hand = engine::HandNumber(table_);
-  const auto actions = engine::HandActions(table_);
-  if ((timer_ == TimerKind::kTurn || timer_ == TimerKind::kBot) &&
-      clock_.Runs(hand, seatNo, actions)) {
-    return;
+  const Player* p = playerAt(seatNo);
+  TimerInput in;
+  in.table = &table_;
+  in.running = timer_;
+  in.clock = &clock_;
+  in.botToAct = p != nullptr && p->bot;
+  in.afterHand = afterHand_;
+  in.writable = ledger_.writable();
+  in.delays = {settings_.botDelay, std::chrono::seconds(info_.ActionTimeoutSec), settings_.pause,
+               settings_.storeRetry};
+  const TimerPlan plan = PlanTimer(in);
+  if (plan.kind == TableTimer::kNone && !engine::HandLive(table_)) {
+    // No hand can start: the next game begins without a pause.
+    if (timer_ != TableTimer::kNone) host_.CancelTableTimer();
+    afterHand_ = false;
   }
-  clock_.Start(hand, seatNo, actions.size());
-  Player* p = playerAt(seatNo);
-  if (p != nullptr && p->bot) {
-    timer_ = TimerKind::kBot;
-    host_.SetTableTimer(settings_.botDelay);
-  } else {
-    timer_ = TimerKind::kTurn;
-    host_.SetTableTimer(std::chrono::seconds(info_.ActionTimeoutSec));
+  timer_ = plan.kind;
+  if (!plan.start) return;
+  if (plan.kind == TableTimer::kTurn || plan.kind == TableTimer::kBot) {
+    clock_.Start(engine::HandNumber(table_), seatNo, engine::HandActions(table_).size());
   }
+  host_.SetTableTimer(*plan.start);
 }
 
 void Hub::OnTableTimer() {
   if (stopped_) return;
-  const TimerKind kind = timer_;
-  timer_ = TimerKind::kNone;
+  const TableTimer kind = timer_;
+  timer_ = TableTimer::kNone;
   switch (kind) {
-    case TimerKind::kNone:
+    case TableTimer::kNone:
       return;
-    case TimerKind::kStoreRetry: {
+    case TableTimer::kStoreRetry: {
       storeWritable();
       afterChange({});
       return;
     }
-    case TimerKind::kNextHand: {
+    case TableTimer::kNextHand: {
       afterHand_ = false;
       tidySeats();
       engine::Events events;
@@ -669,12 +619,12 @@ void Hub::OnTableTimer() {
       afterChange(events);
       return;
     }
-    case TimerKind::kTurn: {
+    case TableTimer::kTurn: {
       if (!engine::HandLive(table_)) return afterChange({});
       afterChange(engine::TimeOut(table_));
       return;
     }
-    case TimerKind::kBot: {
+    case TableTimer::kBot: {
       if (!engine::HandLive(table_)) return afterChange({});
       const int seatNo = engine::ToAct(table_);
       Player* p = playerAt(seatNo);

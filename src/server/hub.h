@@ -21,10 +21,12 @@
 #include "engine/rng.h"
 #include "engine/table.h"
 #include "protocol/codec.h"
+#include "server/ledger.h"
 #include "server/login_throttle.h"
 #include "server/password.h"
 #include "server/shared_lines.h"
 #include "server/store.h"
+#include "server/table_timer.h"
 #include "server/turn_clock.h"
 
 namespace server {
@@ -128,7 +130,6 @@ class Hub {
     // after it has ended.
     int64_t leftHand = -1;
   };
-  enum class TimerKind { kNone, kTurn, kBot, kNextHand, kStoreRetry };
 
   void dispatch(ConnId id, Conn& conn, const protocol::Envelope& env, protocol::Message& msg);
   void onRegister(ConnId id, Conn& conn, const protocol::Register& m);
@@ -149,16 +150,14 @@ class Hub {
   // After any change at the table: settles a finished hand, tidies the seats
   // between hands, tells everybody and sets the timer.
   void afterChange(const engine::Events& events);
-  // Stores the finished hand; false when that failed and the hand is void.
-  bool settleHand();
   // A write failed: the live or unsettled hand is void, and no hand is dealt
   // and nobody sits down until writing works again.
   void storeFailed(const base::Error& error);
+  // The hand could not be stored: it is undone and everybody is told.
+  void voidHand();
   // Whether writing works; while it did not, tries it once (bringing the
   // chips at the table in the database up to date with the table).
   bool storeWritable();
-  // What players are told while nothing can be stored.
-  std::string storeDownText() const;
   std::vector<StackRow> seatedStacks() const;
   // The player's chips at the table: the stack, and while they are still in
   // the hand what they have put into it.
@@ -199,14 +198,12 @@ class Hub {
   // Snapshots are numbered across all connections: one change at the table
   // is one number, so that a view's lines are the same for all who have it.
   uint64_t seq_ = 0;
-  TimerKind timer_ = TimerKind::kNone;
+  Ledger ledger_;
+  TableTimer timer_ = TableTimer::kNone;
   // Whose turn the running turn or bot timer is for.
   TurnClock clock_;
-  int64_t settled_ = 0;     // the last hand written to the store
   bool afterHand_ = false;  // a hand has ended; the next waits the pause
   bool stopped_ = false;
-  // Why the database cannot be written, while it cannot.
-  std::optional<base::Error> storeDown_;
   // The events of a change that voided its hand are not told.
   bool voided_ = false;
 };
