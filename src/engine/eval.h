@@ -38,15 +38,25 @@ enum class Category : int {
 // Cards added one at a time: a board shared by many deals first, each deal's cards last.
 // Evaluate7 takes it once it holds seven distinct cards.
 struct PartialHand {
-  std::uint64_t counts = 0;  // 3 bits a rank: how many of it; from bit 40 a nibble a suit
+  std::uint64_t counts = 0;  // 3 bits a rank: how many of it; from bit 40 five bits a suit
   std::uint64_t suits = 0;   // 16 bits a suit: its ranks
   friend bool operator==(const PartialHand&, const PartialHand&) = default;
 };
 
 namespace eval_detail {
 
-inline constexpr int kSuitShift = 40;
 inline constexpr std::uint64_t kRankCounts = (std::uint64_t{1} << 39) - 1;
+
+// Each card counts twice in its own suit's five bits and once in every suit's, so that seven
+// cards make 2n + 7 in a suit they hold n of: 16 or more, the field's top bit, from five up.
+inline constexpr int kSuitShift = 40;
+inline constexpr int kSuitBits = 5;
+inline constexpr std::uint64_t kFlushBits = [] {
+  std::uint64_t bits = 0;
+  for (int s = 0; s < 4; ++s) bits |= std::uint64_t{16} << (kSuitShift + kSuitBits * s);
+  return bits;
+}();
+
 inline constexpr int kSlotBits = 16;
 inline constexpr int kBucketBits = 13;
 
@@ -59,9 +69,10 @@ inline constexpr std::array<CardStep, kDeckSize> kCardSteps = [] {
   std::array<CardStep, kDeckSize> steps{};
   for (int c = 0; c < kDeckSize; ++c) {
     auto card = static_cast<Card>(c);
-    steps[static_cast<size_t>(c)] = {(std::uint64_t{1} << (3 * Rank(card))) |
-                                         (std::uint64_t{1} << (kSuitShift + 4 * Suit(card))),
-                                     std::uint64_t{1} << (16 * Suit(card) + Rank(card))};
+    std::uint64_t count = (std::uint64_t{1} << (3 * Rank(card))) +
+                          (std::uint64_t{2} << (kSuitShift + kSuitBits * Suit(card)));
+    for (int s = 0; s < 4; ++s) count += std::uint64_t{1} << (kSuitShift + kSuitBits * s);
+    steps[static_cast<size_t>(c)] = {count, std::uint64_t{1} << (16 * Suit(card) + Rank(card))};
   }
   return steps;
 }();
@@ -83,13 +94,10 @@ struct Tables {
 
 extern const Tables kTables;
 
-// The suits with five cards or more, as the top bit of their nibbles: adding 3 to a suit's
-// count sets the nibble's top bit from five cards up.
-constexpr std::uint64_t FlushBits(std::uint64_t counts) {
-  return ((counts >> kSuitShift) + 0x3333) & 0x8888;
+// The suit with five cards or more of seven, from the top bits of the suits' fields.
+constexpr int FlushSuit(std::uint64_t flush_bits) {
+  return (std::countr_zero(flush_bits) - kSuitShift - 4) / kSuitBits;
 }
-
-constexpr int FlushSuit(std::uint64_t flush_bits) { return std::countr_zero(flush_bits) / 4; }
 
 // The value of seven cards without a flush, from their rank counts.
 inline HandValue ByRankCounts(std::uint64_t counts) {
@@ -114,7 +122,7 @@ constexpr PartialHand AddCard(PartialHand hand, Card card) {
 // The value of a partial hand of exactly seven cards.
 inline HandValue Evaluate7(PartialHand hand) {
   namespace d = eval_detail;
-  if (std::uint64_t flush = d::FlushBits(hand.counts)) {
+  if (std::uint64_t flush = hand.counts & d::kFlushBits) {
     return d::kTables.by_flush[(hand.suits >> (16 * d::FlushSuit(flush))) & 0x1fff];
   }
   return d::ByRankCounts(hand.counts);
@@ -127,7 +135,7 @@ inline HandValue Evaluate7(const Card* cards) {
   const auto& step = d::kCardCounts;
   std::uint64_t counts = ((step[cards[0]] + step[cards[1]]) + (step[cards[2]] + step[cards[3]])) +
                          ((step[cards[4]] + step[cards[5]]) + step[cards[6]]);
-  if (std::uint64_t flush = d::FlushBits(counts)) [[unlikely]] {
+  if (std::uint64_t flush = counts & d::kFlushBits) [[unlikely]] {
     return d::FlushOfSeven(cards, d::FlushSuit(flush));
   }
   return d::ByRankCounts(counts);
