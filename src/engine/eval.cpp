@@ -60,44 +60,74 @@ std::uint64_t SplitMix(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
+// Bit i of the result is bit i ^ flip of the word: the word's bits read through an XOR of
+// their positions.
+std::uint64_t XorPositions(std::uint64_t word, unsigned flip) {
+  static constexpr std::uint64_t kLow[6] = {0x5555555555555555, 0x3333333333333333,
+                                            0x0f0f0f0f0f0f0f0f, 0x00ff00ff00ff00ff,
+                                            0x0000ffff0000ffff, 0x00000000ffffffff};
+  for (unsigned b = 0; b < 6; ++b) {
+    if (flip >> b & 1) {
+      unsigned width = 1u << b;
+      word = ((word >> width) & kLow[b]) | ((word & kLow[b]) << width);
+    }
+  }
+  return word;
+}
+
+// The smallest shift that puts every slot on a free one (used: a bit a slot), or kSlots.
+// Shifts are tried 64 at a time: for each slot, the used word its shifts reach, read through
+// the XOR of the low six bits.
+size_t FirstFreeShift(const std::vector<size_t>& slots, const std::vector<std::uint64_t>& used) {
+  for (size_t high = 0; high < kSlots / 64; ++high) {
+    std::uint64_t blocked = 0;
+    for (size_t slot : slots) {
+      blocked |= XorPositions(used[(slot >> 6) ^ high], slot & 63);
+      if (blocked == ~std::uint64_t{0}) break;
+    }
+    if (blocked != ~std::uint64_t{0}) {
+      return high * 64 + static_cast<size_t>(std::countr_one(blocked));
+    }
+  }
+  return kSlots;
+}
+
 // Hash and displace: the key times the multiplier gives a bucket (the top bits) and a slot
 // (the bits below); each bucket's slots are XORed with the shift that puts all of its keys
 // on free slots, the fullest buckets placed first. False when two keys of a bucket share a
-// slot, or a bucket finds no shift.
+// slot (checked for every bucket first: most multipliers fail so), or a bucket finds no
+// shift.
 bool PlaceAll(const std::vector<Entry>& entries, std::uint64_t multiplier, Tables& t) {
-  auto bucket_of = [&](std::uint64_t key) { return (key * multiplier) >> (64 - kBucketBits); };
-  auto slot_of = [&](std::uint64_t key) {
-    return ((key * multiplier) >> (64 - kBucketBits - kSlotBits)) & (kSlots - 1);
-  };
-  std::vector<std::vector<const Entry*>> buckets(kBuckets);
-  for (const Entry& e : entries) buckets[bucket_of(e.key)].push_back(&e);
+  std::vector<std::vector<size_t>> slots(kBuckets);
+  std::vector<std::vector<HandValue>> values(kBuckets);
+  for (const Entry& e : entries) {
+    std::uint64_t x = e.key * multiplier;
+    size_t bucket = x >> (64 - kBucketBits);
+    slots[bucket].push_back((x >> (64 - kBucketBits - kSlotBits)) & (kSlots - 1));
+    values[bucket].push_back(e.value);
+  }
+  for (const std::vector<size_t>& bucket : slots) {
+    for (size_t i = 0; i < bucket.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        if (bucket[i] == bucket[j]) return false;
+      }
+    }
+  }
   std::vector<size_t> order(kBuckets);
   for (size_t b = 0; b < kBuckets; ++b) order[b] = b;
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return buckets[a].size() > buckets[b].size(); });
-  std::vector<bool> used(kSlots, false);
+                   [&](size_t a, size_t b) { return slots[a].size() > slots[b].size(); });
+  std::vector<std::uint64_t> used(kSlots / 64, 0);
   for (size_t b : order) {
-    const std::vector<const Entry*>& keys = buckets[b];
-    if (keys.empty()) break;
-    bool placed = false;
-    for (size_t shift = 0; shift < kSlots && !placed; ++shift) {
-      placed = true;
-      for (size_t i = 0; i < keys.size() && placed; ++i) {
-        size_t slot = slot_of(keys[i]->key) ^ shift;
-        if (used[slot]) placed = false;
-        for (size_t j = 0; j < i && placed; ++j) {
-          placed = (slot_of(keys[j]->key) ^ shift) != slot;
-        }
-      }
-      if (!placed) continue;
-      t.shift[b] = static_cast<std::uint16_t>(shift);
-      for (const Entry* e : keys) {
-        size_t slot = slot_of(e->key) ^ shift;
-        used[slot] = true;
-        t.by_counts[slot] = e->value;
-      }
+    if (slots[b].empty()) break;
+    size_t shift = FirstFreeShift(slots[b], used);
+    if (shift == kSlots) return false;
+    t.shift[b] = static_cast<std::uint16_t>(shift);
+    for (size_t i = 0; i < slots[b].size(); ++i) {
+      size_t slot = slots[b][i] ^ shift;
+      used[slot / 64] |= std::uint64_t{1} << (slot % 64);
+      t.by_counts[slot] = values[b][i];
     }
-    if (!placed) return false;
   }
   t.multiplier = multiplier;
   return true;
