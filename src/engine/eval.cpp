@@ -122,7 +122,7 @@ bool PlaceAll(const std::vector<Entry>& entries, std::uint64_t multiplier, Table
     if (slots[b].empty()) break;
     size_t shift = FirstFreeShift(slots[b], used);
     if (shift == kSlots) return false;
-    t.shift[b] = static_cast<std::uint16_t>(shift);
+    t.shift[b] = static_cast<std::uint32_t>(shift ^ (b << kSlotBits));
     for (size_t i = 0; i < slots[b].size(); ++i) {
       size_t slot = slots[b][i] ^ shift;
       used[slot / 64] |= std::uint64_t{1} << (slot % 64);
@@ -136,7 +136,9 @@ bool PlaceAll(const std::vector<Entry>& entries, std::uint64_t multiplier, Table
 Tables Build() {
   Tables t;
   std::vector<Entry> entries = RankCountHands();
-  std::uint64_t state = 0x5eed;
+  // The search starts from a state whose first multiplier places every key (the 163rd from
+  // 0x5eed): with twelve keys a bucket most multipliers fail, some after milliseconds of placing.
+  std::uint64_t state = 0x1f1b07628d22e437;
   bool placed = false;
   for (int attempt = 0; attempt < 1000 && !placed; ++attempt) {
     t.shift.fill(0);

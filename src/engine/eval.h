@@ -58,7 +58,7 @@ inline constexpr std::uint64_t kFlushBits = [] {
 }();
 
 inline constexpr int kSlotBits = 16;
-inline constexpr int kBucketBits = 13;
+inline constexpr int kBucketBits = 12;
 
 struct CardStep {
   std::uint64_t count;
@@ -86,10 +86,12 @@ inline constexpr std::array<std::uint64_t, kDeckSize> kCardCounts = [] {
 }();
 
 struct Tables {
-  std::uint64_t multiplier = 0;                         // of the perfect hash
-  std::array<std::uint16_t, 1 << kBucketBits> shift{};  // per bucket, XORed into the slot
-  std::array<HandValue, 1 << kSlotBits> by_counts{};    // hands without a flush
-  std::array<HandValue, 1 << 13> by_flush{};            // the flush suit's rank mask
+  std::uint64_t multiplier = 0;  // of the perfect hash
+  // Per bucket, XORed into the slot: the shift that places its keys, with the bucket's own
+  // number above it, which cancels the bucket's bits in the hash taken from the bucket down.
+  std::array<std::uint32_t, 1 << kBucketBits> shift{};
+  std::array<HandValue, 1 << kSlotBits> by_counts{};  // hands without a flush
+  std::array<HandValue, 1 << 13> by_flush{};          // the flush suit's rank mask
 };
 
 extern const Tables kTables;
@@ -99,13 +101,14 @@ constexpr int FlushSuit(std::uint64_t flush_bits) {
   return (std::countr_zero(flush_bits) - kSuitShift - 4) / kSuitBits;
 }
 
-// The value of seven cards without a flush, from their rank counts.
+// The value of seven cards without a flush, from their rank counts. The hash's top bits are
+// the bucket, the next ones the slot; 4,096 buckets keep the shifts at 16 KB, so that they
+// stay in the first-level cache beside the hands.
 inline HandValue ByRankCounts(std::uint64_t counts) {
   const Tables& t = kTables;
   std::uint64_t x = (counts & kRankCounts) * t.multiplier;
   auto bucket = static_cast<size_t>(x >> (64 - kBucketBits));
-  auto slot =
-      static_cast<size_t>(x >> (64 - kBucketBits - kSlotBits)) & ((size_t{1} << kSlotBits) - 1);
+  auto slot = static_cast<std::uint32_t>(x >> (64 - kBucketBits - kSlotBits));
   return t.by_counts[slot ^ t.shift[bucket]];
 }
 
