@@ -131,8 +131,8 @@ inline HandValue Evaluate7(PartialHand hand) {
   return d::ByRankCounts(hand.counts);
 }
 
-// The value of exactly seven cards (the hot path of the bots and the exhaustive count): their
-// counts summed in a tree, so that the additions overlap.
+// The value of exactly seven cards (the hot path of the bots and the exhaustive count): the sum
+// of their counts alone, and their suits' ranks only for a flush.
 inline HandValue Evaluate7(const Card* cards) {
   namespace d = eval_detail;
   const auto& step = d::kCardCounts;
