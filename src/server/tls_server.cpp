@@ -5,11 +5,8 @@
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <atomic>
-#include <cstddef>
 #include <iostream>
-#include <new>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "server/line_splitter.h"
@@ -49,86 +46,6 @@ size_t descriptorRoom() {
 
 const SharedLines kPingLine = ShareLine(protocol::EncodeLine(0, 0, protocol::Ping{}));
 
-// A suspended coroutine's completion handler, kept until something resumes
-// it: move-only, of any handler type that fits the inline buffer.
-class Waiter {
- public:
-  Waiter() = default;
-  template <class Handler>
-  explicit Waiter(Handler&& h) {
-    using H = std::decay_t<Handler>;
-    static_assert(sizeof(Model<H>) <= sizeof(buf_) && alignof(Model<H>) <= alignof(Buf));
-    held_ = ::new (static_cast<void*>(&buf_)) Model<H>(std::forward<Handler>(h));
-  }
-  Waiter(Waiter&& o) noexcept {
-    if (o.held_) held_ = o.held_->moveTo(&buf_);
-    o.reset();
-  }
-  Waiter& operator=(Waiter&& o) noexcept {
-    if (this != &o) {
-      reset();
-      if (o.held_) held_ = o.held_->moveTo(&buf_);
-      o.reset();
-    }
-    return *this;
-  }
-  Waiter(const Waiter&) = delete;
-  Waiter& operator=(const Waiter&) = delete;
-  ~Waiter() { reset(); }
-
-  explicit operator bool() const { return held_ != nullptr; }
-  // Resumes the waiter; it is empty afterwards.
-  void operator()() {
-    Waiter w(std::move(*this));
-    w.held_->call();
-  }
-
- private:
-  struct Concept {
-    virtual ~Concept() = default;
-    virtual Concept* moveTo(void* where) = 0;
-    virtual void call() = 0;
-  };
-  template <class H>
-  struct Model final : Concept {
-    explicit Model(H&& h) : handler(std::move(h)) {}
-    explicit Model(const H& h) : handler(h) {}
-    Concept* moveTo(void* where) override { return ::new (where) Model(std::move(handler)); }
-    void call() override {
-      asio::get_associated_cancellation_slot(handler).clear();
-      std::move(handler)();
-    }
-    H handler;
-  };
-  using Buf = std::aligned_storage_t<64, alignof(std::max_align_t)>;
-
-  void reset() {
-    if (held_) held_->~Concept();
-    held_ = nullptr;
-  }
-
-  Buf buf_;
-  Concept* held_ = nullptr;
-};
-
-// Suspends the calling coroutine, its handler left in `slot`, until whoever
-// takes it from there resumes it (on the coroutine's executor), or until the
-// operation is cancelled.
-asio::awaitable<void> parkIn(Waiter& slot) {
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
-      [&slot](auto handler) {
-        auto cancel = asio::get_associated_cancellation_slot(handler);
-        if (cancel.is_connected()) {
-          cancel.assign(
-              [&slot, ex = asio::get_associated_executor(handler)](asio::cancellation_type) {
-                if (slot) asio::post(ex, std::move(slot));
-              });
-        }
-        slot = Waiter(std::move(handler));
-      },
-      asio::use_awaitable);
-}
-
 }  // namespace
 
 // One connection, on a strand of its own: it waits for the peer's first
@@ -143,6 +60,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
         peer_(std::move(peer)),
         strand_(socket.get_executor()),
         socket_(std::move(socket)),
+        wake_(strand_),
         watch_(strand_),
         bucket_(server.net_.floodBurst, server.net_.floodPerSecond, Clock::now()),
         accepted_(Clock::now()),
@@ -195,9 +113,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   void wakeWriter() {
     if (wakePosted_) return;
     wakePosted_ = true;
-    asio::post(strand_, [self = shared_from_this()] {
-      if (self->idleWriter_) self->idleWriter_();
-    });
+    asio::post(strand_, [self = shared_from_this()] { self->wake_.cancel(); });
   }
 
   asio::awaitable<void> run(std::shared_ptr<Session> self) {
@@ -278,7 +194,6 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
       bool close = false;
       {
         std::lock_guard lock(mu_);
-        inFlight_ = 0;
         if (queue_.empty()) {
           wakePosted_ = false;
           close = closing_;
@@ -294,7 +209,8 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
         co_return;
       }
       if (batch.empty()) {
-        co_await parkIn(idleWriter_);
+        wake_.expires_at(Clock::time_point::max());
+        co_await wake_.async_wait(kTuple);
         continue;
       }
       asio::const_buffer out = asio::buffer(*batch.front().text);
@@ -306,6 +222,10 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
       auto [ec, written] = co_await asio::async_write(*stream_, out, kTuple);
       (void)written;
       batch.clear();
+      {
+        std::lock_guard lock(mu_);
+        inFlight_ = 0;
+      }
       if (ended_) co_return;
       if (ec) {
         end(ec.message());
@@ -353,7 +273,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     asio::error_code ignored;
     socket().shutdown(Tcp::socket::shutdown_both, ignored);
     socket().close(ignored);
-    if (idleWriter_) asio::post(strand_, std::move(idleWriter_));
+    wake_.cancel();
     watch_.cancel();
   }
 
@@ -364,7 +284,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   asio::any_io_executor strand_;  // the socket's: a strand of its own
   Tcp::socket socket_;            // until the first bytes arrive, then inside stream_
   std::optional<asio::ssl::stream<Tcp::socket>> stream_;
-  Waiter idleWriter_;         // the writer, while it waits for lines
+  asio::steady_timer wake_;   // the writer waits on it for lines
   asio::steady_timer watch_;  // deadlines: the handshake's, then login and ping
   LineSplitter splitter_;
   TokenBucket bucket_;
