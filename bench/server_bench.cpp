@@ -18,7 +18,6 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,7 +117,8 @@ struct Player {
   std::optional<protocol::StateView> last;
 };
 
-// CPU seconds so far of this process's threads with the given name.
+// CPU seconds so far of this process's threads with the given name (the
+// scheduler's nanosecond count, not the clock ticks of stat).
 double threadCpu(const std::string& name) {
   double total = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -126,15 +126,10 @@ double threadCpu(const std::string& name) {
     std::string n;
     std::getline(comm, n);
     if (n != name) continue;
-    std::ifstream stat(task.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;
-    double user = 0;
-    double system = 0;
-    fields >> user >> system;
-    total += (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    schedstat >> ns;
+    total += ns / 1e9;
   }
   return total;
 }

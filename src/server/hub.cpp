@@ -704,13 +704,23 @@ void Hub::sendState(ConnId id, Conn& conn) {
 }
 
 void Hub::broadcast(const engine::Events& events) {
+  // Those at the table first (one of them acts next), then those watching
+  // in the order they came.
   std::vector<std::pair<ConnId, Conn*>> told;
   std::vector<int> viewers;
+  std::vector<std::pair<ConnId, Conn*>> watching;
   for (auto& [id, conn] : conns_) {
     if (conn.account == kNoAccount) continue;
+    const int viewer = viewerOf(conn);
+    if (viewer < 0) {
+      watching.emplace_back(id, &conn);
+      continue;
+    }
     told.emplace_back(id, &conn);
-    viewers.push_back(viewerOf(conn));
+    viewers.push_back(viewer);
   }
+  told.insert(told.end(), watching.begin(), watching.end());
+  viewers.resize(told.size(), -1);
   if (told.empty()) return;
   const uint64_t seq = ++seq_;
   const ViewLines lines = FanOut(table_, events, seq, viewers);

@@ -187,7 +187,8 @@ class Hub {
   engine::Table table_;
   engine::Rng deckRng_;
   engine::Rng botRng_;
-  std::unordered_map<ConnId, Conn> conns_;
+  // By id, that is in the order the connections came: the order they are told in.
+  std::map<ConnId, Conn> conns_;
   std::unordered_map<int64_t, Player> players_;  // logged in, seated, or a bot
   std::vector<int64_t> bots_;                    // bot accounts in seating order
   // The account on each seat, 0 for none: the one record of who sits where.

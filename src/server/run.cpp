@@ -152,7 +152,9 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
   if (interrupted()) return 0;
   raiseDescriptorLimit();
 
-  TlsServer server(io, *tls, **store, hubSettings(o), NetSettings{});
+  NetSettings net;
+  net.lanes = kIoThreads;
+  TlsServer server(io, *tls, **store, hubSettings(o), net);
   if (auto st = server.Listen(o.listen); !st) {
     err << "poker-server: " << st.error().text() << "\n";
     return 1;

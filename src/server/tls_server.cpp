@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/line_splitter.h"
+#include "server/tls_socket.h"
 #include "server/token_bucket.h"
 
 namespace server {
@@ -48,15 +49,17 @@ const SharedLines kPingLine = ShareLine(protocol::EncodeLine(0, 0, protocol::Pin
 
 }  // namespace
 
-// One connection, on a strand of its own: it waits for the peer's first
-// bytes before it takes on the buffers of a TLS stream, shakes hands within
-// the deadline, and then reads, writes and watches its deadlines until one
-// of the three ends it.
+// One connection, on its lane's strand: it waits for the peer's first bytes
+// before it takes on the buffers of a TLS session, shakes hands within the
+// deadline, and then reads, writes and watches its deadlines until one of
+// the three ends it. Lines handed over by the lane go straight onto the
+// socket; only what the socket cannot take at once waits for the writer.
 class TlsServer::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(TlsServer& server, ConnId id, Tcp::socket socket, std::string peer)
+  Session(TlsServer& server, ConnId id, size_t lane, Tcp::socket socket, std::string peer)
       : server_(server),
         id_(id),
+        lane_(lane),
         peer_(std::move(peer)),
         strand_(socket.get_executor()),
         socket_(std::move(socket)),
@@ -68,30 +71,44 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
 
   void Start() { asio::co_spawn(strand_, run(shared_from_this()), asio::detached); }
 
-  // From the hub's strand: queues lines; the writer sends what has piled up
-  // in one go once the hub's turn is over.
-  void Queue(const SharedLines& lines) {
-    std::lock_guard lock(mu_);
-    if (finished_ || closing_) return;
-    if (queuedLines_ + inFlight_ >= server_.net_.maxQueuedLines) {
-      if (!behind_) {
-        behind_ = true;
-        asio::post(strand_, [self = shared_from_this(), n = queuedLines_ + inFlight_] {
-          self->end("liest nicht mit (" + std::to_string(n) + " Zeilen im Rückstand)");
-        });
+  // On the strand: sends lines, or queues them behind what the socket has
+  // not taken yet. A connection too far behind is closed.
+  void Deliver(const SharedLines& lines) {
+    if (ended_ || closing_ || !tls_) return;
+    if (!out_.empty()) {
+      const size_t behind = queuedLines_ + outLines_;
+      if (behind >= server_.net_.maxQueuedLines) {
+        end("liest nicht mit (" + std::to_string(behind) + " Zeilen im Rückstand)");
+        return;
       }
+      queue_.push_back(lines);
+      queuedLines_ += lines.count;
       return;
     }
-    queue_.push_back(lines);
-    queuedLines_ += lines.count;
-    wakeWriter();
+    const std::string& text = *lines.text;
+    size_t sent = 0;
+    while (sent < text.size()) {
+      const TlsStep step = tls_->Write(text.data() + sent, text.size() - sent);
+      if (step.kind == TlsStep::Kind::kDone) {
+        sent += step.bytes;
+        continue;
+      }
+      if (step.kind != TlsStep::Kind::kWantWrite) return failed(step);
+      // The socket is full: the rest waits, and the write is repeated from our copy.
+      out_.assign(text, sent);
+      sent_ = 0;
+      outLines_ = lines.count;
+      retry_ = out_.size();
+      wakeWriter();
+      return;
+    }
   }
 
-  // From the hub's strand: ends the connection once everything queued is written.
+  // On the strand: ends the connection once everything queued is written.
   void CloseAfterFlush() {
-    std::lock_guard lock(mu_);
+    if (ended_ || closing_) return;
     closing_ = true;
-    wakeWriter();
+    if (out_.empty()) end("");
   }
 
   // From the hub's strand: ends the connection now.
@@ -99,6 +116,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     asio::post(strand_, [self = shared_from_this()] { self->end(""); });
   }
 
+  size_t lane() const { return lane_; }
   void Ponged() { lastPong_ = Clock::now().time_since_epoch().count(); }
   void MarkAuthenticated() { authenticated_ = true; }
   bool authenticated() const { return authenticated_; }
@@ -107,15 +125,6 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   void set_address(std::string a) { address_ = std::move(a); }
 
  private:
-  Tcp::socket& socket() { return stream_ ? stream_->next_layer() : socket_; }
-
-  // With mu_ held.
-  void wakeWriter() {
-    if (wakePosted_) return;
-    wakePosted_ = true;
-    asio::post(strand_, [self = shared_from_this()] { self->wake_.cancel(); });
-  }
-
   asio::awaitable<void> run(std::shared_ptr<Session> self) {
     co_await (handshake() || deadline(accepted_ + server_.net_.handshakeTimeout,
                                       "kein TLS-Handshake in der Frist"));
@@ -124,30 +133,42 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
       server_.opened(id_, peer_);
       co_await (reader() || writer() || watchdog());
     }
-    {
-      std::lock_guard lock(mu_);
-      finished_ = true;
-      queue_.clear();
-      queuedLines_ = 0;
-    }
-    stream_.reset();
+    queue_.clear();
+    tls_.reset();
     server_.ended(id_);
     (void)self;
   }
 
+  // Waits until the socket is ready for `what`; false once the connection has ended.
+  asio::awaitable<bool> ready(Tcp::socket::wait_type what) {
+    (void)co_await socket_.async_wait(what, kTuple);
+    co_return !ended_;
+  }
+
   asio::awaitable<void> handshake() {
     // A socket that says nothing costs no TLS buffers.
-    (void)co_await socket_.async_wait(Tcp::socket::wait_read, kTuple);
-    if (ended_) co_return;
-    stream_.emplace(std::move(socket_), *server_.tls_);
-    auto [ec] = co_await stream_->async_handshake(asio::ssl::stream_base::server, kTuple);
-    if (ended_) co_return;
-    // A peer that only looks whether the port is open (a script's probe)
-    // closes before it says anything.
-    if (ec == asio::ssl::error::stream_truncated || ec == asio::error::eof) {
-      end("ohne TLS-Handshake beendet");
-    } else if (ec) {
-      end("TLS: " + ec.message());
+    if (!co_await ready(Tcp::socket::wait_read)) co_return;
+    asio::error_code ec;
+    socket_.non_blocking(true, ec);
+    auto tls = TlsSocket::Accept(server_.tls_->native_handle(), socket_.native_handle());
+    if (ec || !tls) {
+      end(ec ? ec.message() : tls.error().text());
+      co_return;
+    }
+    tls_ = std::move(*tls);
+    for (;;) {
+      const TlsStep step = tls_->Handshake();
+      if (step.kind == TlsStep::Kind::kDone) co_return;
+      if (step.kind == TlsStep::Kind::kWantRead || step.kind == TlsStep::Kind::kWantWrite) {
+        const bool read = step.kind == TlsStep::Kind::kWantRead;
+        if (!co_await ready(read ? Tcp::socket::wait_read : Tcp::socket::wait_write)) co_return;
+        continue;
+      }
+      // A peer that only looks whether the port is open (a script's probe)
+      // closes before it says anything.
+      end(step.kind == TlsStep::Kind::kClosed ? "ohne TLS-Handshake beendet"
+                                              : "TLS: " + step.error);
+      co_return;
     }
   }
 
@@ -158,21 +179,27 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     if (!ended_ && Clock::now() >= when) end(reason);
   }
 
+  // Reads whatever the session has, then waits for the socket.
   asio::awaitable<void> reader() {
     std::vector<char> buf(4096);
     for (;;) {
-      auto [ec, n] = co_await stream_->async_read_some(asio::buffer(buf), kTuple);
-      if (ended_) co_return;
-      if (ec) {
-        const bool quiet = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
-        end(quiet ? "" : ec.message());
+      const TlsStep step = tls_->Read(buf.data(), buf.size());
+      if (step.kind == TlsStep::Kind::kWantRead || step.kind == TlsStep::Kind::kWantWrite) {
+        const bool read = step.kind == TlsStep::Kind::kWantRead;
+        if (!co_await ready(read ? Tcp::socket::wait_read : Tcp::socket::wait_write)) co_return;
+        continue;
+      }
+      if (step.kind != TlsStep::Kind::kDone) {
+        failed(step);
         co_return;
       }
-      if (closingNow()) continue;  // what comes after the goodbye is not read
+      if (closing_) continue;  // what comes after the goodbye is not read
       const bool fits =
-          splitter_.Feed(std::string_view(buf.data(), n), [this](std::string_view line) {
+          splitter_.Feed(std::string_view(buf.data(), step.bytes), [this](std::string_view line) {
             if (ended_) return;
-            if (!bucket_.Take(Clock::now())) return end("zu viele Zeilen");
+            if (!bucket_.Take(Clock::now())) {
+              return end("zu viele Zeilen");
+            }
             server_.lineIn(id_, line);
           });
       if (!fits) end("Zeile länger als 64 KiB");
@@ -180,61 +207,53 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     }
   }
 
-  bool closingNow() {
-    std::lock_guard lock(mu_);
-    return closing_;
+  void wakeWriter() {
+    if (writerIdle_) wake_.cancel();
   }
 
-  // A lone buffer (the usual: one change's lines) goes out as it is; several
-  // that piled up are joined into one write.
+  // Writes what the socket could not take at once, as it frees up; several
+  // buffers that piled up meanwhile go out joined.
   asio::awaitable<void> writer() {
-    std::vector<SharedLines> batch;
-    std::string joined;
     for (;;) {
-      bool close = false;
-      {
-        std::lock_guard lock(mu_);
-        if (queue_.empty()) {
-          wakePosted_ = false;
-          close = closing_;
-        } else {
-          batch.swap(queue_);
-          inFlight_ = queuedLines_;
-          queuedLines_ = 0;
-        }
+      if (out_.empty()) {
+        writerIdle_ = true;
+        wake_.expires_at(Clock::time_point::max());
+        co_await wake_.async_wait(kTuple);
+        writerIdle_ = false;
+        if (ended_) co_return;
+        continue;
       }
-      if (ended_) co_return;
-      if (close) {
+      if (!co_await ready(Tcp::socket::wait_write)) co_return;
+      while (!out_.empty()) {
+        const TlsStep step = tls_->Write(out_.data() + sent_, retry_);
+        if (step.kind == TlsStep::Kind::kWantWrite) break;
+        if (step.kind != TlsStep::Kind::kDone) {
+          failed(step);
+          co_return;
+        }
+        sent_ += step.bytes;
+        retry_ = out_.size() - sent_;
+        if (retry_ == 0) nextOut();
+      }
+      if (out_.empty() && closing_) {
         end("");
         co_return;
       }
-      if (batch.empty()) {
-        wake_.expires_at(Clock::time_point::max());
-        co_await wake_.async_wait(kTuple);
-        continue;
-      }
-      asio::const_buffer out = asio::buffer(*batch.front().text);
-      if (batch.size() > 1) {
-        joined.clear();
-        for (const SharedLines& lines : batch) joined += *lines.text;
-        out = asio::buffer(joined);
-      }
-      auto [ec, written] = co_await asio::async_write(*stream_, out, kTuple);
-      (void)written;
-      batch.clear();
-      {
-        std::lock_guard lock(mu_);
-        inFlight_ = 0;
-      }
-      if (ended_) co_return;
-      if (ec) {
-        end(ec.message());
-        co_return;
-      }
-      // A large burst's buffer is not kept for a connection that idles afterwards.
-      if (joined.capacity() > 64 * 1024) std::string().swap(joined);
-      if (batch.capacity() > 64) std::vector<SharedLines>().swap(batch);
     }
+  }
+
+  // out_ is written: the queued buffers take its place.
+  void nextOut() {
+    out_.clear();
+    sent_ = 0;
+    outLines_ = queuedLines_;
+    for (const SharedLines& lines : queue_) out_ += *lines.text;
+    queue_.clear();
+    queuedLines_ = 0;
+    retry_ = out_.size();
+    // A large burst's buffers are not kept for a connection that idles afterwards.
+    if (out_.empty() && out_.capacity() > 64 * 1024) std::string().swap(out_);
+    if (queue_.capacity() > 64) std::vector<SharedLines>().swap(queue_);
   }
 
   asio::awaitable<void> watchdog() {
@@ -258,10 +277,15 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
           end("keine Antwort auf ping");
           co_return;
         }
-        Queue(kPingLine);
+        Deliver(kPingLine);
         nextPing = now + net.pingEvery;
       }
     }
+  }
+
+  // The session reported an end: the peer's goodbye is not worth a log line.
+  void failed(const TlsStep& step) {
+    end(step.kind == TlsStep::Kind::kClosed ? "" : "TLS: " + step.error);
   }
 
   // Ends the connection now, on the strand; reason (if any) goes to the log.
@@ -270,38 +294,41 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     if (ended_) return;
     ended_ = true;
     if (!reason.empty()) server_.Log("Verbindung " + peer_ + " geschlossen: " + reason);
+    if (tls_) tls_->Detach();
     asio::error_code ignored;
-    socket().shutdown(Tcp::socket::shutdown_both, ignored);
-    socket().close(ignored);
+    socket_.shutdown(Tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
     wake_.cancel();
     watch_.cancel();
   }
 
   TlsServer& server_;
   const ConnId id_;
+  const size_t lane_;
   const std::string peer_;
   std::string address_;           // set once at accept, read on the hub's strand
-  asio::any_io_executor strand_;  // the socket's: a strand of its own
-  Tcp::socket socket_;            // until the first bytes arrive, then inside stream_
-  std::optional<asio::ssl::stream<Tcp::socket>> stream_;
-  asio::steady_timer wake_;   // the writer waits on it for lines
-  asio::steady_timer watch_;  // deadlines: the handshake's, then login and ping
+  asio::any_io_executor strand_;  // the socket's: its lane's strand
+  Tcp::socket socket_;
+  std::unique_ptr<TlsSocket> tls_;  // from the peer's first bytes on
+  asio::steady_timer wake_;         // the writer waits on it for what the socket did not take
+  asio::steady_timer watch_;        // deadlines: the handshake's, then login and ping
   LineSplitter splitter_;
   TokenBucket bucket_;
   const Clock::time_point accepted_;
   std::atomic<Clock::rep> lastPong_;
   std::atomic<bool> authenticated_{false};
   std::atomic<bool> open_{false};
-  bool ended_ = false;  // on the strand only
 
-  std::mutex mu_;  // what the hub's strand hands over
-  std::vector<SharedLines> queue_;
-  size_t queuedLines_ = 0;  // in queue_
-  size_t inFlight_ = 0;     // lines being written
-  bool wakePosted_ = false;
-  bool closing_ = false;
-  bool behind_ = false;
-  bool finished_ = false;
+  // On the strand only.
+  bool ended_ = false;
+  bool closing_ = false;  // ends once everything is written
+  bool writerIdle_ = false;
+  std::string out_;   // what the socket has not taken yet
+  size_t sent_ = 0;   // of out_
+  size_t retry_ = 0;  // bytes the next write of out_ passes: a write that waited repeats itself
+  size_t outLines_ = 0;
+  std::vector<SharedLines> queue_;  // behind out_
+  size_t queuedLines_ = 0;          // in queue_
 };
 
 TlsServer::TlsServer(asio::io_context& io, std::shared_ptr<asio::ssl::context> tls, Store& store,
@@ -315,9 +342,13 @@ TlsServer::TlsServer(asio::io_context& io, std::shared_ptr<asio::ssl::context> t
       tableTimer_(hubStrand_),
       maxConnections_(std::min(net_.maxConnections, descriptorRoom())),
       hashes_(std::make_unique<HashPool>(net_.hashWorkers, net_.hashWaiting,
-                                         net_.hashWaitingPerAddress)) {}
+                                         net_.hashWaitingPerAddress)) {
+  for (size_t i = 0; i < std::max<size_t>(net_.lanes, 1); ++i) lanes_.emplace_back(io);
+}
 
 TlsServer::~TlsServer() { hashes_.reset(); }
+
+TlsServer::Lane::Lane(asio::io_context& io) : strand(asio::make_strand(io)) {}
 
 base::Status TlsServer::Listen(const std::string& hostPort) {
   const size_t colon = hostPort.rfind(':');
@@ -367,6 +398,7 @@ void TlsServer::Stop() {
   acceptor_.close(ignored);
   tableTimer_.cancel();
   hub_.Stop();
+  flushLanes();  // what the hub said last goes out before the connections end
   for (auto& [id, s] : sessions_) s->Shutdown();
 }
 
@@ -392,7 +424,8 @@ std::optional<std::string> TlsServer::overCap(const std::string& address) const 
 asio::awaitable<void> TlsServer::acceptLoop() {
   asio::steady_timer pause(hubStrand_);
   for (;;) {
-    auto [ec, socket] = co_await acceptor_.async_accept(asio::make_strand(io_), kTuple);
+    const size_t lane = nextId_ % lanes_.size();
+    auto [ec, socket] = co_await acceptor_.async_accept(lanes_[lane].strand, kTuple);
     if (stopped_ || ec == asio::error::operation_aborted) co_return;
     if (ec == asio::error::no_descriptors || ec.value() == ENFILE ||
         ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
@@ -437,7 +470,7 @@ asio::awaitable<void> TlsServer::acceptLoop() {
     // behind in our queue (and is closed) rather than in the kernel's.
     socket.set_option(asio::socket_base::send_buffer_size(64 * 1024), ignored);
     const ConnId id = nextId_++;
-    auto session = std::make_shared<Session>(*this, id, std::move(socket), peer);
+    auto session = std::make_shared<Session>(*this, id, lane, std::move(socket), peer);
     session->set_address(address);
     PerAddress& mine = perAddress_[address];
     ++mine.all;
@@ -478,18 +511,38 @@ void TlsServer::ended(ConnId id) {
 }
 
 void TlsServer::Send(ConnId conn, std::string line) {
-  auto it = sessions_.find(conn);
-  if (it != sessions_.end()) it->second->Queue(ShareLine(std::move(line)));
+  handOver(conn, ShareLine(std::move(line)), false);
 }
 
-void TlsServer::SendShared(ConnId conn, const SharedLines& lines) {
+void TlsServer::SendShared(ConnId conn, const SharedLines& lines) { handOver(conn, lines, false); }
+
+void TlsServer::Close(ConnId conn) { handOver(conn, {}, true); }
+
+void TlsServer::handOver(ConnId conn, SharedLines lines, bool close) {
   auto it = sessions_.find(conn);
-  if (it != sessions_.end()) it->second->Queue(lines);
+  if (it == sessions_.end()) return;
+  lanes_[it->second->lane()].pending.push_back({it->second, std::move(lines), close});
+  if (flushPosted_) return;
+  // Once the hub's turn is over, each lane gets what the turn said in one go.
+  flushPosted_ = true;
+  asio::post(hubStrand_, [this] { flushLanes(); });
 }
 
-void TlsServer::Close(ConnId conn) {
-  auto it = sessions_.find(conn);
-  if (it != sessions_.end()) it->second->CloseAfterFlush();
+void TlsServer::flushLanes() {
+  flushPosted_ = false;
+  for (Lane& lane : lanes_) {
+    if (lane.pending.empty()) continue;
+    asio::post(lane.strand, [batch = std::move(lane.pending)] {
+      for (const Delivery& d : batch) {
+        if (d.close) {
+          d.to->CloseAfterFlush();
+        } else {
+          d.to->Deliver(d.lines);
+        }
+      }
+    });
+    lane.pending.clear();
+  }
 }
 
 void TlsServer::SetTableTimer(std::chrono::milliseconds delay) {

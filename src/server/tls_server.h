@@ -1,9 +1,11 @@
 // The server on the network: a TLS listener (standalone Asio) whose
 // connections are split into lines and handed to the hub. The hub, the
-// accepting and the table's timer run on one strand; each connection runs
-// on a strand of its own, as one group of coroutines (reading, writing its
-// queue, and a watchdog for its deadlines), so that the io_context may be
-// run by several threads.
+// accepting and the table's timer run on one strand. The connections are
+// dealt out to lanes, a strand each, so that the io_context may be run by
+// as many threads: each connection is one group of coroutines on its lane
+// (reading, writing what the socket could not take at once, and a watchdog
+// for its deadlines), and what the hub sends during one turn reaches each
+// lane as one handler that writes it straight to the sockets.
 #pragma once
 
 #include <asio.hpp>
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/result.h"
 #include "server/hub.h"
@@ -43,6 +46,9 @@ struct NetSettings {
   size_t maxUnauthenticatedPerAddress = 8;
   // How long accepting pauses when the process has run out of descriptors.
   std::chrono::milliseconds acceptPause{250};
+  // Strands the connections are dealt out to: as many as threads run the
+  // io_context, so that their writes run side by side.
+  size_t lanes = 1;
   // Where log lines go; null: standard error with the time in front.
   std::function<void(std::string_view)> log;
 };
@@ -95,6 +101,17 @@ class TlsServer final : public Host {
  private:
   class Session;
   friend class Session;
+  // What one hub turn hands a connection: lines, or the end after them.
+  struct Delivery {
+    std::shared_ptr<Session> to;
+    SharedLines lines;
+    bool close = false;
+  };
+  struct Lane {
+    explicit Lane(asio::io_context& io);
+    Executor strand;
+    std::vector<Delivery> pending;  // on the hub's strand
+  };
   struct PerAddress {
     size_t all = 0;
     size_t unauthenticated = 0;
@@ -107,11 +124,16 @@ class TlsServer final : public Host {
   void opened(ConnId id, const std::string& peer);
   void lineIn(ConnId id, std::string_view line);
   void ended(ConnId id);
+  // On the hub's strand:
+  void handOver(ConnId conn, SharedLines lines, bool close);
+  void flushLanes();
 
   asio::io_context& io_;
   std::shared_ptr<asio::ssl::context> tls_;
   NetSettings net_;
   Executor hubStrand_;
+  std::vector<Lane> lanes_;
+  bool flushPosted_ = false;
   Hub hub_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tableTimer_;

@@ -65,6 +65,7 @@ Harness::Harness(HarnessOptions options) : loop_(std::make_unique<Loop>()) {
   net.pongTimeout = options.net.pongTimeout;
   net.maxQueuedLines = options.net.maxQueuedLines;
   net.maxPerAddress = options.net.maxPerAddress;
+  net.lanes = static_cast<size_t>(options.ioThreads);
   net.log = [](std::string_view) {};
   server_ = std::make_unique<server::TlsServer>(loop_->io, *tls, *store_, hub, net);
   if (auto st = server_->Listen("127.0.0.1:0"); !st) fatal(st.error().text());
