@@ -278,6 +278,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
           co_return;
         }
         Deliver(kPingLine);
+        if (ended_) co_return;
         nextPing = now + net.pingEvery;
       }
     }
