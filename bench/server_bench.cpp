@@ -1,19 +1,25 @@
 // The practice server on loopback, with its clients in this process: how many
 // lines a second it sends to 200 watching connections while bots play, and
 // how long it takes from a player's action until the next snapshot has
-// reached every connection (median and 99th percentile of the last arrival)
+// reached every connection (median and 99th percentile of the last arrival,
+// taken from the kernel's receive time stamps, so that how soon this
+// process gets round to reading a connection does not count)
 // at 10, 200 and 500 watchers, beside a yardstick measured in the same run:
 // a minimal TLS server that writes one line of the same size to every
 // connection per action. CPU per action counts the server's threads only.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -65,6 +71,49 @@ std::vector<LoggedIn> addWatchers(Harness& h, int n, const std::string& prefix) 
   registrar.join();
   for (LoggedIn& in : fresh) out.push_back(std::move(in));
   return out;
+}
+
+// Asks the kernel to stamp what arrives on fd with its time of arrival.
+void stampArrivals(int fd) {
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+}
+
+int64_t realNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// When the oldest bytes waiting on fd arrived (CLOCK_REALTIME, ns), without
+// taking them; -1 when nothing waits. One write of the server is one
+// segment on loopback, so these are the bytes of one write.
+int64_t arrivalNs(int fd) {
+  char byte = 0;
+  iovec iov{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  if (::recvmsg(fd, &msg, MSG_PEEK | MSG_DONTWAIT) <= 0) return -1;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec ts{};
+      std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+      return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
+  }
+  return -1;
+}
+
+// Milliseconds from t0 (CLOCK_REALTIME, ns) until the first write that
+// arrived on fd after t0, once seen: kept in firstNs until the write is read.
+void noteArrival(int fd, int64_t t0, int64_t& firstNs) {
+  if (firstNs >= 0) return;
+  const int64_t ns = arrivalNs(fd);
+  if (ns >= t0) firstNs = ns;
 }
 
 // Waits up to `ms` for any of the connections to have something to read.
@@ -257,18 +306,21 @@ Figures measureServer(int watchers, int ioThreads) {
   std::vector<LoggedIn*> all;
   for (LoggedIn& w : crowd) all.push_back(&w);
   for (Player& p : players) all.push_back(&p.in);
+  for (LoggedIn* c : all) stampArrivals(c->client->fd());
   double watcherBytes = 0;
+  std::vector<int64_t> firstNs(all.size(), -1);
 
-  auto drainAll = [&](std::vector<char>* acted, std::vector<double>* arrival,
-                      Clock::time_point t0) {
+  auto drainAll = [&](std::vector<char>* acted, std::vector<double>* arrival, int64_t t0) {
     for (size_t i = 0; i < all.size(); ++i) {
       Player* p = i >= crowd.size() ? &players[i - crowd.size()] : nullptr;
+      if (acted != nullptr) noteArrival(all[i]->client->fd(), t0, firstNs[i]);
       all[i]->client->Drain([&](std::string_view line) {
         if (i == 0 && acted != nullptr) watcherBytes += static_cast<double>(line.size() + 1);
         if (acted != nullptr && starts(line, "playerActed")) (*acted)[i] = 1;
         if (starts(line, "state")) {
           if (acted != nullptr && (*acted)[i] && (*arrival)[i] < 0) {
-            (*arrival)[i] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            const int64_t at = firstNs[i] >= 0 ? firstNs[i] : realNs();
+            (*arrival)[i] = static_cast<double>(at - t0) / 1e6;
           }
           if (p != nullptr) {
             protocol::Decoded d = protocol::Decode(line);
@@ -289,7 +341,7 @@ Figures measureServer(int watchers, int ioThreads) {
     const auto giveUp = Clock::now() + std::chrono::seconds(5);
     while (actor == nullptr && Clock::now() < giveUp) {
       pollAll(all, 5);
-      drainAll(nullptr, nullptr, Clock::now());
+      drainAll(nullptr, nullptr, 0);
       for (Player& p : players) {
         const auto& s = p.last;
         if (s && s->Street != "waiting" && s->Street != "complete" && s->ToAct == s->You) {
@@ -304,10 +356,12 @@ Figures measureServer(int watchers, int ioThreads) {
     actor->last.reset();
     std::vector<char> acted(all.size(), 0);
     std::vector<double> arrival(all.size(), -1);
-    const auto t0 = Clock::now();
+    std::fill(firstNs.begin(), firstNs.end(), -1);
+    const auto start = Clock::now();
+    const int64_t t0 = realNs();
     (void)actor->in.client->Send(move, actor->env.Seq, actor->env.Hand);
     while (std::any_of(arrival.begin(), arrival.end(), [](double v) { return v < 0; }) &&
-           Clock::now() - t0 < std::chrono::seconds(5)) {
+           Clock::now() - start < std::chrono::seconds(5)) {
       pollAll(all, 5);
       drainAll(&acted, &arrival, t0);
     }
@@ -329,22 +383,29 @@ Figures measureYardstick(int connections, size_t bytes, const std::string& cert,
     clients.push_back(std::move(*c));
   }
   std::vector<pollfd> fds;
-  for (auto& c : clients) fds.push_back({c->fd(), POLLIN, 0});
+  for (auto& c : clients) {
+    fds.push_back({c->fd(), POLLIN, 0});
+    stampArrivals(c->fd());
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // every handshake done
   std::vector<double> samples;
   const double cpu0 = threadCpu("yardstick");
   for (int action = 0; action < kActions; ++action) {
     std::vector<double> arrival(clients.size(), -1);
-    const auto t0 = Clock::now();
+    std::vector<int64_t> firstNs(clients.size(), -1);
+    const auto start = Clock::now();
+    const int64_t t0 = realNs();
     (void)clients[static_cast<size_t>(action) % clients.size()]->SendRaw(std::to_string(bytes) +
                                                                          "\n");
     while (std::any_of(arrival.begin(), arrival.end(), [](double v) { return v < 0; }) &&
-           Clock::now() - t0 < std::chrono::seconds(5)) {
+           Clock::now() - start < std::chrono::seconds(5)) {
       ::poll(fds.data(), fds.size(), 5);
       for (size_t i = 0; i < clients.size(); ++i) {
+        noteArrival(clients[i]->fd(), t0, firstNs[i]);
         clients[i]->Drain([&](std::string_view) {
           if (arrival[i] < 0) {
-            arrival[i] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            const int64_t at = firstNs[i] >= 0 ? firstNs[i] : realNs();
+            arrival[i] = static_cast<double>(at - t0) / 1e6;
           }
         });
       }
