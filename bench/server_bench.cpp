@@ -306,13 +306,19 @@ Figures measureServer(int watchers, int ioThreads) {
   std::vector<LoggedIn*> all;
   for (LoggedIn& w : crowd) all.push_back(&w);
   for (Player& p : players) all.push_back(&p.in);
-  for (LoggedIn* c : all) stampArrivals(c->client->fd());
+  std::vector<pollfd> fds;
+  for (LoggedIn* c : all) {
+    stampArrivals(c->client->fd());
+    fds.push_back({c->client->fd(), POLLIN, 0});
+  }
   double watcherBytes = 0;
   std::vector<int64_t> firstNs(all.size(), -1);
 
   auto drainAll = [&](std::vector<char>* acted, std::vector<double>* arrival, int64_t t0) {
     for (size_t i = 0; i < all.size(); ++i) {
       Player* p = i >= crowd.size() ? &players[i - crowd.size()] : nullptr;
+      // While an action is measured, only what poll found ready is read.
+      if (acted != nullptr && fds[i].revents == 0) continue;
       if (acted != nullptr) noteArrival(all[i]->client->fd(), t0, firstNs[i]);
       all[i]->client->Drain([&](std::string_view line) {
         if (i == 0 && acted != nullptr) watcherBytes += static_cast<double>(line.size() + 1);
@@ -362,7 +368,7 @@ Figures measureServer(int watchers, int ioThreads) {
     (void)actor->in.client->Send(move, actor->env.Seq, actor->env.Hand);
     while (std::any_of(arrival.begin(), arrival.end(), [](double v) { return v < 0; }) &&
            Clock::now() - start < std::chrono::seconds(5)) {
-      pollAll(all, 5);
+      ::poll(fds.data(), fds.size(), 5);
       drainAll(&acted, &arrival, t0);
     }
     // The time until the last connection has it.
@@ -401,6 +407,7 @@ Figures measureYardstick(int connections, size_t bytes, const std::string& cert,
            Clock::now() - start < std::chrono::seconds(5)) {
       ::poll(fds.data(), fds.size(), 5);
       for (size_t i = 0; i < clients.size(); ++i) {
+        if (fds[i].revents == 0) continue;
         noteArrival(clients[i]->fd(), t0, firstNs[i]);
         clients[i]->Drain([&](std::string_view) {
           if (arrival[i] < 0) {
