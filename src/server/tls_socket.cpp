@@ -1,64 +1,32 @@
 #include "server/tls_socket.h"
 
 #include <openssl/err.h>
-#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string_view>
 
+#include "client/tls.h"
+
 namespace server {
 
 namespace {
-
-// OpenSSL's socket BIO with its write replaced by a send that never raises
-// SIGPIPE (a peer that has gone must not end the process).
-int sendQuietly(BIO* bio, const char* data, int len) {
-  int fd = -1;
-  BIO_get_fd(bio, &fd);
-  errno = 0;
-  const ssize_t n = ::send(fd, data, static_cast<size_t>(len), MSG_NOSIGNAL);
-  BIO_clear_retry_flags(bio);
-  if (n <= 0 && BIO_sock_should_retry(static_cast<int>(n))) BIO_set_retry_write(bio);
-  return static_cast<int>(n);
-}
-
-int putsQuietly(BIO* bio, const char* text) {
-  return sendQuietly(bio, text, static_cast<int>(std::strlen(text)));
-}
-
-const BIO_METHOD* quietSocket() {
-  static BIO_METHOD* const method = []() -> BIO_METHOD* {
-    const BIO_METHOD* socket = BIO_s_socket();
-    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                                 "server socket");
-    if (m == nullptr) return nullptr;
-    BIO_meth_set_write(m, sendQuietly);
-    BIO_meth_set_puts(m, putsQuietly);
-    BIO_meth_set_read(m, BIO_meth_get_read(socket));
-    BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(socket));
-    BIO_meth_set_create(m, BIO_meth_get_create(socket));
-    BIO_meth_set_destroy(m, BIO_meth_get_destroy(socket));
-    return m;
-  }();
-  return method;
-}
 
 int clampedSize(size_t size) { return static_cast<int>(std::min<size_t>(size, INT_MAX)); }
 
 }  // namespace
 
 base::Result<std::unique_ptr<TlsSocket>> TlsSocket::Accept(SSL_CTX* ctx, int fd) {
-  const BIO_METHOD* method = quietSocket();
-  SSL* ssl = method != nullptr ? SSL_new(ctx) : nullptr;
-  BIO* bio = ssl != nullptr ? BIO_new(method) : nullptr;
+  SSL* ssl = SSL_new(ctx);
+  // The client's socket BIO: a peer that has gone never raises SIGPIPE.
+  BIO* bio = ssl != nullptr ? client::NewSocketBio(fd) : nullptr;
   if (bio == nullptr) {
     SSL_free(ssl);
     ERR_clear_error();
     return base::Error(base::ErrorCode::kTls, "kein Speicher für eine TLS-Sitzung");
   }
-  BIO_set_fd(bio, fd, BIO_NOCLOSE);
   SSL_set_bio(ssl, bio, bio);
   // Writes return after each whole record, and a write that has to wait may
   // be repeated from a copy of its bytes.
