@@ -6,25 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/rng.h"
+#include "engine/table_support.h"
 #include "protocol/codec.h"
 #include "server/wire/state_wire.h"
 #include "server/wire/table_wire.h"
 
 namespace server {
 namespace {
-
-engine::Table TwoPlayers() {
-  engine::TableConfig config;
-  config.seats = 3;
-  config.small_blind = 10;
-  config.big_blind = 20;
-  config.min_buy_in = 400;
-  config.max_buy_in = 2000;
-  engine::Table table = engine::NewTable(config);
-  EXPECT_FALSE(engine::SitDown(table, 0, "Anna", 1000));
-  EXPECT_FALSE(engine::SitDown(table, 1, "Bernd", 1000));
-  return table;
-}
 
 std::string OneByOne(const engine::Table& table, const engine::Events& events, uint64_t seq,
                      int viewer) {
@@ -35,7 +23,7 @@ std::string OneByOne(const engine::Table& table, const engine::Events& events, u
 }
 
 TEST(FanOut, EachViewGetsTheEventsAndItsOwnSnapshot) {
-  engine::Table table = TwoPlayers();
+  engine::Table table = engine::testing::TableWith({1000, 1000, 0});
   engine::Rng rng = engine::SeededRng(3);
   const engine::Events dealt = engine::StartHand(table, engine::ShuffledDeck(rng));
   ASSERT_FALSE(dealt.empty());

@@ -4,29 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/rng.h"
+#include "engine/table_support.h"
 
 namespace server {
 namespace {
 
 using std::chrono::milliseconds;
 
+// Four seats, the first `players` taken.
 engine::Table Seated(int players) {
-  engine::TableConfig config;
-  config.seats = 4;
-  config.small_blind = 10;
-  config.big_blind = 20;
-  config.min_buy_in = 400;
-  config.max_buy_in = 2000;
-  engine::Table table = engine::NewTable(config);
-  for (int s = 0; s < players; ++s) {
-    EXPECT_FALSE(engine::SitDown(table, s, "P" + std::to_string(s), 1000));
-  }
-  return table;
+  std::vector<int64_t> stacks(4, 0);
+  std::fill_n(stacks.begin(), players, 1000);
+  return engine::testing::TableWith(stacks);
 }
 
 // Tells the timers apart by their delays.
 constexpr TimerDelays kDelays{milliseconds(1), milliseconds(2), milliseconds(3), milliseconds(4)};
+
+// PlanTimer's answer for in, with the delays above, is want.
+void ExpectPlan(TimerInput in, const TimerPlan& want) {
+  in.delays = kDelays;
+  const TimerPlan got = PlanTimer(in);
+  EXPECT_EQ(got.kind, want.kind);
+  EXPECT_EQ(got.start, want.start);
+}
 
 TEST(TableTimer, BetweenHands) {
   const engine::Table alone = Seated(1);
@@ -87,10 +93,7 @@ TEST(TableTimer, BetweenHands) {
     in.clock = &clock;
     in.afterHand = c.afterHand;
     in.writable = c.writable;
-    in.delays = kDelays;
-    const TimerPlan got = PlanTimer(in);
-    EXPECT_EQ(got.kind, c.want.kind);
-    EXPECT_EQ(got.start, c.want.start);
+    ExpectPlan(in, c.want);
   }
 }
 
@@ -147,10 +150,7 @@ TEST(TableTimer, DuringATurn) {
     in.running = c.running;
     in.clock = c.clock;
     in.botToAct = c.bot;
-    in.delays = kDelays;
-    const TimerPlan got = PlanTimer(in);
-    EXPECT_EQ(got.kind, c.want.kind);
-    EXPECT_EQ(got.start, c.want.start);
+    ExpectPlan(in, c.want);
   }
 }
 
