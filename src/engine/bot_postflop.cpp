@@ -190,7 +190,9 @@ bool Defends(const StyleNumbers& style, const Spot& s, const Reading& r) {
   double share = 1 - std::pow(1 - must, 1.0 / defenders);
   const Tendencies& t = TendenciesOf(s, s.street_aggressor);
   double often = s.raises >= 2 ? t.raise : BetFactor(t, AggressorLine(s), s.street);
-  share *= style.defend * std::clamp(std::sqrt(often), 0.5, 1.25) * (s.raises >= 2 ? 0.6 : 1.0);
+  // On the river a call sees all its equity: every style defends nearly the full share there.
+  double defend = s.street == Street::kRiver ? (1 + style.defend) / 2 : style.defend;
+  share *= defend * std::clamp(std::sqrt(often), 0.5, 1.25) * (s.raises >= 2 ? 0.6 : 1.0);
   share = std::min(share, 0.8);  // the weakest hands beat not even a bluff
   return r.standing + r.blocked >= 1 - share;
 }
@@ -219,7 +221,7 @@ BotMove Facing(const StyleNumbers& style, const Spot& s, const Reading& r, Rng& 
     if (r.standing < 0.4 && Chance(rng) < style.raise_bluff + extra) return Raise(s, r.wet);
   }
   // Before the river a call has to stand more bets to see its equity, out of position more.
-  double later = s.street == Street::kFlop ? 0.06 : s.street == Street::kTurn ? 0.03 : 0.0;
+  double later = s.street == Street::kFlop ? 0.09 : s.street == Street::kTurn ? 0.04 : 0.0;
   double need = odds + style.call_extra + (river ? 0.0 : later + (s.in_position ? 0.0 : 0.02));
   // Most of the stack on one pair or two pair after more than a bet: the range must agree.
   if (modest && s.raises >= 2 && s.to_call * 2 >= s.stack) need += 0.1;

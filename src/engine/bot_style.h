@@ -26,11 +26,11 @@ struct StyleNumbers {
 inline StyleNumbers NumbersOf(BotStyle style) {
   switch (style) {
     case BotStyle::kLoose:
-      return {1.0, 0.1, 0.0, 0.64, 0.03, 0.62, 0.78, -0.02, 0.45, 0.08, 0.15, 0.03, 1.0};
+      return {1.0, 0.1, 0.0, 0.64, 0.03, 0.62, 0.78, 0.0, 0.45, 0.08, 0.15, 0.03, 0.85};
     case BotStyle::kAggressive:
       return {1.15, 0.0, 0.07, 0.58, 0.2, 0.56, 0.7, 0.05, 0.8, 0.25, 0.4, 0.1, 0.9};
     default:  // tight
-      return {0.85, 0.0, 0.11, 0.62, 0.05, 0.6, 0.75, 0.02, 0.55, 0.08, 0.2, 0.04, 0.85};
+      return {0.85, 0.0, 0.11, 0.62, 0.05, 0.6, 0.75, 0.02, 0.55, 0.08, 0.2, 0.04, 0.8};
   }
 }
 
