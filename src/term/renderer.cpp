@@ -5,7 +5,6 @@
 #include "term/renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -17,36 +16,6 @@ constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kAltEnter = "\x1b[?1049h";
 constexpr std::string_view kAltLeave = "\x1b[?1049l";
-
-// A short escape sequence built on the stack, for comparing alternatives.
-class Seq {
- public:
-  void Add(std::string_view s) {
-    const size_t n = std::min(s.size(), sizeof(buf_) - len_);
-    std::memcpy(buf_ + len_, s.data(), n);
-    len_ += n;
-  }
-  void Char(char c) {
-    if (len_ < sizeof(buf_)) buf_[len_++] = c;
-  }
-  void Int(int v) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
-    Add(std::string_view(digits, static_cast<size_t>(end - digits)));
-  }
-  // CSI n final, the count left out when it is 1.
-  void Csi(int n, char final) {
-    Add("\x1b[");
-    if (n != 1) Int(n);
-    Add(std::string_view(&final, 1));
-  }
-  std::string_view view() const { return std::string_view(buf_, len_); }
-  size_t size() const { return len_; }
-
- private:
-  char buf_[96];  // the longest SGR change (every attribute, two 24-bit colours) is under 64 bytes
-  size_t len_ = 0;
-};
 
 size_t Digits(int v) {
   size_t digits = 1;
@@ -82,7 +51,7 @@ class Horizontal {
 
   size_t size() const { return size_; }
 
-  void AppendTo(Seq& out) const {
+  void AppendTo(ShortText& out) const {
     switch (kind_) {
       case kAbsolute:
         out.Csi(to_ + 1, 'G');
@@ -113,76 +82,20 @@ class Horizontal {
   size_t size_;
 };
 
-void AppendColor(Seq& out, const CellColor& c, bool bg) {
-  switch (c.kind()) {
-    case CellColor::kDefault:
-      out.Add(bg ? "49" : "39");
-      return;
-    case CellColor::kPalette:
-      if (c.v0() < 8) {
-        out.Int((bg ? 40 : 30) + c.v0());
-      } else if (c.v0() < 16) {
-        out.Int((bg ? 100 : 90) + c.v0() - 8);
-      } else {
-        out.Add(bg ? "48;5;" : "38;5;");
-        out.Int(c.v0());
-      }
-      return;
-    case CellColor::kRgb:
-      out.Add(bg ? "48;2;" : "38;2;");
-      out.Int(c.v0());
-      out.Char(';');
-      out.Int(c.v1());
-      out.Char(';');
-      out.Int(c.v2());
-      return;
-  }
-}
-
-struct AttrCode {
-  uint8_t bit;
-  std::string_view on;
-  std::string_view off;
-};
-constexpr AttrCode kAttrCodes[] = {
-    {kBold, "1", "22"},  {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
-    {kBlink, "5", "25"}, {kReverse, "7", "27"}, {kConceal, "8", "28"}, {kStrike, "9", "29"},
-};
-
 bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen == Pen{}; }
 
-}  // namespace
-
-namespace {
-
 // The SGR sequence that sets `to` after a reset.
-Seq FullSgr(const Pen& to) {
-  Seq full;
+ShortText FullSgr(const Pen& to) {
+  ShortText full;
   full.Add("\x1b[0");
-  for (const AttrCode& a : kAttrCodes) {
-    if (to.attrs & a.bit) {
-      full.Char(';');
-      full.Add(a.on);
-    }
-  }
-  if (!(to.fg == CellColor{})) {
-    full.Char(';');
-    AppendColor(full, to.fg, false);
-  }
-  if (!(to.bg == CellColor{})) {
-    full.Char(';');
-    AppendColor(full, to.bg, true);
-  }
+  if (!(to == Pen{})) full.Char(';');
+  AppendPenParams(full, to);
   full.Char('m');
   return full;
 }
 
-}  // namespace
-
-namespace {
-
-Seq BuildSgr(const Pen* from, const Pen& to) {
-  Seq none;
+ShortText BuildSgr(const Pen* from, const Pen& to) {
+  ShortText none;
   if (from != nullptr && *from == to) return none;
   if (to == Pen{}) {
     none.Add("\x1b[m");
@@ -192,7 +105,7 @@ Seq BuildSgr(const Pen* from, const Pen& to) {
 
   // The change relative to the current pen. Without anything to switch off
   // it is the shorter form; otherwise a reset may be shorter.
-  Seq diff;
+  ShortText diff;
   diff.Add("\x1b[");
   bool first = true;
   const auto sep = [&] {
@@ -210,28 +123,28 @@ Seq BuildSgr(const Pen* from, const Pen& to) {
       sent22 = true;
     }
     sep();
-    diff.Add(a.off);
+    diff.Int(a.off);
   }
   for (const AttrCode& a : kAttrCodes) {
     if (on & a.bit) {
       sep();
-      diff.Add(a.on);
+      diff.Int(a.on);
     }
   }
   bool toDefault = false;
   if (!(from->fg == to.fg)) {
     sep();
-    AppendColor(diff, to.fg, false);
+    AppendColorParams(diff, to.fg, false);
     toDefault = to.fg == CellColor{};
   }
   if (!(from->bg == to.bg)) {
     sep();
-    AppendColor(diff, to.bg, true);
+    AppendColorParams(diff, to.bg, true);
     toDefault = toDefault || to.bg == CellColor{};
   }
   diff.Char('m');
   if (off == 0 && !toDefault) return diff;
-  const Seq full = FullSgr(to);
+  const ShortText full = FullSgr(to);
   return diff.size() < full.size() ? diff : full;
 }
 
@@ -445,13 +358,13 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       // Whatever width the terminal gives it, the cells it is measured to
       // take are blank first and the next cell is reached explicitly.
       flush();
-      Seq erase;
+      ShortText erase;
       erase.Csi(c.width, 'X');
       out += erase.view();
       out += next_.Text(c);
       x += c.width;
       if (x < width_) {
-        Seq move;
+        ShortText move;
         move.Csi(x + 1, 'G');
         out += move.view();
       }
@@ -479,7 +392,7 @@ void Renderer::MoveTo(int row, int col, std::string& out) {
   if (screen_.row == row && screen_.col == col) return;
   // Relative moves where the cursor's row is known, unless CUP (on the
   // alternate screen, with the parameters that are 1 left out) is shorter.
-  Seq move;
+  ShortText move;
   bool relative = screen_.row >= 0;
   const int dy = row - screen_.row;
   const Horizontal horizontal(screen_.col, col);
@@ -524,7 +437,7 @@ void Renderer::SetPen(const Pen& pen, std::string& out) {
 
 const Renderer::SgrBytes& Renderer::ChangePen(const Pen& pen) {
   const auto make = [](const Pen* from, const Pen& to) {
-    const Seq seq = BuildSgr(from, to);
+    const ShortText seq = BuildSgr(from, to);
     SgrBytes sgr;
     sgr.size = static_cast<uint8_t>(std::min(seq.size(), sizeof(sgr.bytes)));
     std::memcpy(sgr.bytes, seq.view().data(), sgr.size);

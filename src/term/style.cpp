@@ -12,13 +12,13 @@
 namespace term {
 namespace {
 
-SgrState TextState(const Style& s) {
-  SgrState st;
-  if (s.bold) st.attrs |= 1u << 1;
-  if (s.faint) st.attrs |= 1u << 2;
-  st.fg = ColorParams(s.fg, false);
-  st.bg = ColorParams(s.bg, true);
-  return st;
+// The pen of a style's text.
+Pen TextPen(const Style& s) {
+  Pen pen;
+  pen.attrs = static_cast<uint8_t>((s.bold ? kBold : 0) | (s.faint ? kFaint : 0));
+  pen.fg = StyleColor(s.fg);
+  pen.bg = StyleColor(s.bg);
+  return pen;
 }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
@@ -34,9 +34,9 @@ std::string Repeat(std::string_view glyph, int cells) {
 }
 
 // The text with the style's colours and attributes, nothing else.
-std::string Paint(std::string_view text, const SgrState& st) {
-  if (st.Empty() && text.find('\x1b') == std::string_view::npos) return std::string(text);
-  return ComposeStyled(text, st);
+std::string Paint(std::string_view text, const Pen& pen) {
+  if (pen == Pen{} && text.find('\x1b') == std::string_view::npos) return std::string(text);
+  return ComposeStyled(text, pen);
 }
 
 bool IsBox(const Style& s) {
@@ -44,7 +44,7 @@ bool IsBox(const Style& s) {
 }
 
 std::string RenderBox(const Style& s, std::string_view text) {
-  const SgrState st = TextState(s);
+  const Pen st = TextPen(s);
   const int padL = std::max(s.padding.left, 0);
   const int padR = std::max(s.padding.right, 0);
   const int padT = std::max(s.padding.top, 0);
@@ -66,7 +66,7 @@ std::string RenderBox(const Style& s, std::string_view text) {
 
   // With a background the padding and fill carry it; without one they are
   // plain blanks and only the text is painted.
-  const bool paintAll = !st.bg.empty();
+  const bool paintAll = !(st.bg == CellColor{});
   std::vector<std::string> rows;
   rows.reserve(lines.size() + static_cast<size_t>(padT + padB + s.minHeight));
   const std::string blank = paintAll ? Paint(Spaces(inner), st) : Spaces(inner);
@@ -97,8 +97,8 @@ std::string RenderBox(const Style& s, std::string_view text) {
     return out;
   }
 
-  SgrState bs;
-  bs.fg = ColorParams(s.borderFg, false);
+  Pen bs;
+  bs.fg = StyleColor(s.borderFg);
   const BorderSet& b = s.border;
   const std::string left = Paint(b.left, bs);
   const std::string right = Paint(b.right, bs);
@@ -120,7 +120,7 @@ std::string RenderBox(const Style& s, std::string_view text) {
 
 std::string Style::Render(std::string_view text) const {
   if (IsBox(*this)) return RenderBox(*this, text);
-  return Paint(text, TextState(*this));
+  return Paint(text, TextPen(*this));
 }
 
 Style operator|(Style a, const Style& b) {

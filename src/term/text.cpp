@@ -141,22 +141,21 @@ bool LeavesLinesOpen(std::string_view text) {
     from = nl + 1;
   }
   if (closed) return false;
-  SgrState st;
+  Pen pen;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\n') {
-      if (!st.Empty()) return true;
+      if (!(pen == Pen{})) return true;
       ++i;
     } else if (c == '\x1b') {
       const size_t n = EscapeLength(text.substr(i));
-      std::string_view params;
-      if (SgrParams(text.substr(i, n), &params)) st.Apply(params);
+      ApplySgrEscape(text.substr(i, n), pen);
       i += n;
     } else {
       ++i;
     }
   }
-  return !st.Empty();
+  return !(pen == Pen{});
 }
 
 }  // namespace
@@ -276,7 +275,7 @@ std::vector<std::string> SplitStyledLines(std::string_view styled) {
     for (std::string_view l : SplitLines(styled)) out.emplace_back(l);
     return out;
   }
-  const std::string composed = ComposeStyled(styled, SgrState{});
+  const std::string composed = ComposeStyled(styled, Pen{});
   for (std::string_view l : SplitLines(composed)) out.emplace_back(l);
   return out;
 }
@@ -295,7 +294,7 @@ std::string Wrap(std::string_view styled, int width) {
       WrapLine(line, width, out);
   }
   if (out.find('\x1b') == std::string::npos) return out;
-  return ComposeStyled(out, SgrState{});
+  return ComposeStyled(out, Pen{});
 }
 
 std::string Truncate(std::string_view styled, int width, std::string_view tail) {
