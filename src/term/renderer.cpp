@@ -84,6 +84,30 @@ class Horizontal {
 
 bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen == Pen{}; }
 
+// Whether a cell can be written with the terminal's pen as it is (none: not
+// known; blankPen: what a blank shows of it).
+bool Fits(const Cell& c, const Pen* pen, const Pen& blankPen) {
+  return pen != nullptr && c.pen == (c.size == 0 ? blankPen : *pen);
+}
+
+// Whether the unchanged cells [from, to) are better written over than
+// jumped: no longer than the move (CUF, the shortest way forward on a row)
+// and no SGR change. A cluster of unsure width is never written in passing.
+bool Rewritable(const Cell* cells, int from, int to, const Pen* pen, const Pen& blankPen) {
+  if (pen == nullptr) return false;
+  const int gap = to - from;
+  const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
+  size_t rewrite = 0;
+  for (int x = from; x < to; ++x) {
+    const Cell& c = cells[x];
+    if (c.width == 0) continue;
+    if (!Fits(c, pen, blankPen) || (c.flags & Cell::kUnsure)) return false;
+    rewrite += std::max<size_t>(c.size, 1);
+    if (rewrite > move) return false;
+  }
+  return true;
+}
+
 // The SGR sequence that sets `to` after a reset.
 ShortText FullSgr(const Pen& to) {
   ShortText full;
@@ -301,16 +325,28 @@ void Renderer::DrawRow(int r, bool cleared, std::string& out) {
   }
 }
 
+int Renderer::WriteUnsure(const Cell& c, int x, std::string& out) {
+  // Whatever width the terminal gives it, the cells it is measured to take
+  // are blank first and the next cell is reached explicitly.
+  ShortText erase;
+  erase.Csi(c.width, 'X');
+  out += erase.view();
+  out += next_.Text(c);
+  x += c.width;
+  if (x < width_) {
+    ShortText move;
+    move.Csi(x + 1, 'G');
+    out += move.view();
+  }
+  return x;
+}
+
 int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out) {
   const Grid& shown = screen_.shown;
   const auto same = [&](int x) {
     return x < forceFrom_ && SameCell(shown, prev[x], next_, cells[x]);
   };
-  // Whether a cell can be written with the terminal's pen as it is.
   Pen blankPen = BlankPen(pen_);
-  const auto fits = [&](const Cell& c) {
-    return penKnown_ && c.pen == (c.size == 0 ? blankPen : pen_);
-  };
   static constexpr char kBlank[Cell::kInline] = {' '};
   // Text and pen changes go through a buffer on the stack.
   char buf[512];
@@ -323,23 +359,11 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
   int writeTo = from;  // cells before this are written without looking again
   while (x < to) {
     if (x >= writeTo && same(x)) {
-      // An unchanged gap: write over it when that is no longer than the
-      // move (CUF, the shortest way forward on a row) and needs no SGR.
+      // An unchanged gap: written over when that is no longer than the move
+      // and needs no SGR.
       int y = x;
       while (y < to && same(y)) ++y;
-      if (y == to) break;
-      const int gap = y - x;
-      const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
-      size_t rewrite = 0;
-      bool penFits = penKnown_;
-      for (int g = x; g < y && penFits && rewrite <= move; ++g) {
-        const Cell& c = cells[g];
-        if (c.width == 0) continue;
-        penFits =
-            fits(c) && !(c.flags & Cell::kUnsure);  // such a cluster is never written in passing
-        rewrite += std::max<size_t>(c.size, 1);
-      }
-      if (!penFits || rewrite > move) break;
+      if (y == to || !Rewritable(cells, x, y, penKnown_ ? &pen_ : nullptr, blankPen)) break;
       writeTo = y;
     }
     const Cell& c = cells[x];
@@ -348,43 +372,30 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       continue;
     }
     if (len > sizeof(buf) - SgrBytes::kRoom - Cell::kInline) flush();
-    if (!fits(c)) {
+    if (!Fits(c, penKnown_ ? &pen_ : nullptr, blankPen)) {
       const SgrBytes& change = ChangePen(c.pen);
       std::memcpy(buf + len, change.bytes, sizeof(change.bytes));  // only change.size bytes count
       len += change.size;
       blankPen = BlankPen(pen_);
     }
     if (c.flags & Cell::kUnsure) {
-      // Whatever width the terminal gives it, the cells it is measured to
-      // take are blank first and the next cell is reached explicitly.
       flush();
-      ShortText erase;
-      erase.Csi(c.width, 'X');
-      out += erase.view();
-      out += next_.Text(c);
-      x += c.width;
-      if (x < width_) {
-        ShortText move;
-        move.Csi(x + 1, 'G');
-        out += move.view();
-      }
-      continue;
-    }
-    if (c.size <= Cell::kInline) {
+      x = WriteUnsure(c, x, out);
+    } else if (c.size <= Cell::kInline) {
       // A blank is a space; other cells hold their bytes (only c.size of them count).
       std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data),
                   Cell::kInline);
       len += std::max<size_t>(c.size, 1);
+      x += c.width;
     } else {
       flush();
       out += next_.Text(c);
+      x += c.width;
     }
-    x += c.width;
   }
   flush();
-  if (x > from)
-    screen_.col =
-        x >= width_ ? -1 : x;  // at the right margin: where it rests is the terminal's business
+  // At the right margin: where the cursor rests is the terminal's business.
+  if (x > from) screen_.col = x >= width_ ? -1 : x;
   return x;
 }
 
