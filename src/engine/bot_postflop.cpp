@@ -190,8 +190,8 @@ bool Defends(const StyleNumbers& style, const Spot& s, const Reading& r) {
   double share = 1 - std::pow(1 - must, 1.0 / defenders);
   const Tendencies& t = TendenciesOf(s, s.street_aggressor);
   double often = s.raises >= 2 ? t.raise : BetFactor(t, AggressorLine(s), s.street);
-  // On the river a call sees all its equity: every style defends nearly the full share there.
-  double defend = s.street == Street::kRiver ? (1 + style.defend) / 2 : style.defend;
+  // On the river a call sees all its equity: every style defends the full share there.
+  double defend = s.street == Street::kRiver ? 1.0 : style.defend;
   share *= defend * std::clamp(std::sqrt(often), 0.5, 1.25) * (s.raises >= 2 ? 0.6 : 1.0);
   share = std::min(share, 0.8);  // the weakest hands beat not even a bluff
   return r.standing + r.blocked >= 1 - share;
