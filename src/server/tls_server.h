@@ -52,10 +52,12 @@ struct NetSettings {
   // process's descriptor limit leaves room for. Those not logged in yet
   // share a pool of their own (at most half the total), in which a newcomer
   // takes the place of the oldest that has not got far; the logged-in have
-  // the rest but for a quarter of the pool, kept for those being closed.
-  size_t maxConnections = 4096;
+  // the rest but for a quarter of the pool, kept for those being closed. A
+  // connection that has sent nothing costs little, so the pool is large: the
+  // larger it is, the longer a crowd of them takes to force anybody out.
+  size_t maxConnections = 8192;
   size_t maxPerAddress = 64;
-  size_t maxUnauthenticated = 512;
+  size_t maxUnauthenticated = 2048;
   size_t maxUnauthenticatedPerAddress = 8;
   // How long accepting pauses when the process has run out of descriptors.
   std::chrono::milliseconds acceptPause{250};

@@ -100,10 +100,10 @@ TEST(Connection, TheLoginDeadlineDoesNotCountTheWaitForThePasswordCheck) {
   o.net.loginTimeout = 300ms;
   o.net.hashWorkers = 1;
   Harness h(o);
-  // Four registrations from one address at once are checked one after the
+  // Six registrations from one address at once are checked one after the
   // other: the last waits several times the deadline.
   std::vector<std::unique_ptr<WireClient>> waiting;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     auto c = h.Connect();
     ASSERT_TRUE(c) << c.error().text();
     ASSERT_TRUE((*c)->Send(protocol::Register{"Geduld" + std::to_string(i), "geheim123"}));

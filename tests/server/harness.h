@@ -32,10 +32,10 @@ struct NetOptions {
   std::chrono::milliseconds pingEvery{15000};
   std::chrono::milliseconds pongTimeout{45000};
   size_t maxQueuedLines = 512;
-  size_t maxConnections = 4096;
+  size_t maxConnections = 8192;
   // Every test client comes from loopback: room for a crowd from one address.
   size_t maxPerAddress = 1024;
-  size_t maxUnauthenticated = 512;
+  size_t maxUnauthenticated = 2048;
   size_t maxUnauthenticatedPerAddress = 8;
   size_t hashWorkers = 2;
 };
