@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -121,24 +122,35 @@ struct TwoWatchers {
   // Both watch, so after logging in both get the same lines, but for
   // snapshots a newer one has replaced: the paused one's lines must be a
   // stretch of the other's short of snapshots only, none lost, doubled,
-  // reordered or garbled. How many snapshots it was spared.
+  // reordered or garbled. Lines of one hand may repeat word for word (a seat
+  // that checks on two streets), snapshots never (each has its number): the
+  // two are lined up at the paused one's first snapshot and checked from
+  // there both ways. How many snapshots it was spared.
   size_t snapshotsSpared() const {
-    if (late.empty()) return 0;
-    auto first = std::find(seen.begin(), seen.end(), late.front());
-    if (first == seen.end()) {
-      ADD_FAILURE() << "not sent to the other: " << late.front();
+    const auto mark = std::find_if(late.begin(), late.end(), isSnapshot);
+    const auto there = mark == late.end() ? seen.end() : std::find(seen.begin(), seen.end(), *mark);
+    if (there == seen.end()) {
+      ADD_FAILURE() << "no snapshot in common";
       return 0;
     }
-    auto at = static_cast<size_t>(first - seen.begin());
+    using Lines = std::vector<std::string>;
+    return sparedIn(Lines(mark, late.end()), Lines(there, seen.end())) +
+           sparedIn(Lines(std::make_reverse_iterator(mark), late.rend()),
+                    Lines(std::make_reverse_iterator(there), seen.rend()));
+  }
+  // Whether part is whole from its start on, short of snapshots; how many.
+  static size_t sparedIn(const std::vector<std::string>& part,
+                         const std::vector<std::string>& whole) {
+    size_t at = 0;
     size_t spared = 0;
-    for (size_t i = 0; i < late.size(); ++i, ++at) {
-      for (; at < seen.size() && seen[at] != late[i]; ++at, ++spared) {
-        if (isSnapshot(seen[at])) continue;
-        ADD_FAILURE() << "line " << i << ": missing " << seen[at];
+    for (size_t i = 0; i < part.size(); ++i, ++at) {
+      for (; at < whole.size() && whole[at] != part[i]; ++at, ++spared) {
+        if (isSnapshot(whole[at])) continue;
+        ADD_FAILURE() << "missing before " << part[i] << ": " << whole[at];
         return spared;
       }
-      if (at == seen.size()) {
-        ADD_FAILURE() << "line " << i << ": not sent to the other: " << late[i];
+      if (at == whole.size()) {
+        ADD_FAILURE() << "not sent to the other: " << part[i];
         return spared;
       }
     }
