@@ -39,6 +39,10 @@ constexpr Def kDefs[] = {
     {"pause", Kind::kDuration, "Pause zwischen zwei Händen", "3s"},
     {"seed", Kind::kInt, "Startwert für Mischen und Bots (reproduzierbar)", ""},
     {"history", Kind::kInt, "die letzten N Hände ausgeben und beenden", ""},
+    {"keep-hands", Kind::kInt,
+     "so viele der letzten Hände bleiben im Verlauf, ältere werden im Hintergrund gelöscht; 0: "
+     "alle behalten",
+     "100000"},
     {"check-db", Kind::kSwitch,
      "beim Start die ganze Datenbank prüfen (dauert bei großen Dateien lange; sonst nur Konten "
      "und Chips)",
@@ -103,6 +107,7 @@ std::optional<std::string> apply(ServerOptions& o, const Def& def, std::string_v
   if (n == "timeout") o.timeoutSec = *v;
   if (n == "seed") o.seed = static_cast<uint64_t>(*v);
   if (n == "history") o.history = *v;
+  if (n == "keep-hands") o.keepHands = *v;
   if (n == "timeout" && (*v < 1 || *v > kLongestTurn)) {
     return bad + ": erwartet Sekunden von 1 bis " + std::to_string(kLongestTurn);
   }
