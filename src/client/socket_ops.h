@@ -2,6 +2,8 @@
 // that is the same on all of them (socket_ops_posix.cpp, socket_ops_windows.cpp).
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +11,15 @@
 #include "base/result.h"
 
 namespace client {
+
+// The time left until `until` as a wait's time-out in milliseconds: rounded
+// up, 0 once it has passed.
+inline int MsUntil(std::chrono::steady_clock::time_point until) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+          .count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
 
 // Closes a socket.
 void CloseSocket(int fd);

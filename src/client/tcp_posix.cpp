@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "client/port.h"
+#include "client/socket_ops.h"
 
 namespace client {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
 // Each address gets an equal share of the time left, but at least this much.
 constexpr auto kMinAttempt = std::chrono::seconds(2);
@@ -30,12 +30,6 @@ std::string prefix(std::string_view addr) { return "dial tcp " + std::string(add
 
 base::Error timeoutError(std::string_view addr) {
   return base::Error(base::ErrorCode::kTimeout, prefix(addr) + "i/o timeout");
-}
-
-// Poll's time-out for the rest of the time until `until`, rounded up.
-int msUntil(Clock::time_point until) {
-  const auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
 // getaddrinfo cannot be interrupted, so it runs on a helper thread of its own;
@@ -113,7 +107,7 @@ base::Result<UniqueFd> connectOne(const addrinfo& ai, std::string_view addr,
   }
   for (;;) {
     pollfd p{fd.get(), POLLOUT, 0};
-    const int n = ::poll(&p, 1, msUntil(until));
+    const int n = ::poll(&p, 1, MsUntil(until));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       return base::Error(base::ErrorCode::kConnect,

@@ -16,8 +16,6 @@ namespace client {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 base::Error tlsError(std::string_view text) {
   return base::Error(base::ErrorCode::kTls, "tls: " + std::string(text));
 }
@@ -27,11 +25,6 @@ bool isIpLiteral(const std::string& host) {
   if (ip == nullptr) return false;
   ASN1_OCTET_STRING_free(ip);
   return true;
-}
-
-int msUntil(Deadline until) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
 // Sets up the names the server's certificate must carry: SNI and the host
@@ -121,7 +114,7 @@ base::Result<std::unique_ptr<Stream>> TlsHandshake(SSL_CTX* ctx, UniqueFd fd,
       return handshakeError(ssl.get(), code, sys);
     }
     const base::Result<bool> ready =
-        WaitSocket(fd.get(), code == SSL_ERROR_WANT_WRITE, msUntil(deadline));
+        WaitSocket(fd.get(), code == SSL_ERROR_WANT_WRITE, MsUntil(deadline));
     if (!ready) return tlsError(ready.error().text());
     if (!*ready) return base::Error(base::ErrorCode::kTimeout, "tls: handshake timed out");
   }
