@@ -3,10 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "client/socket_ops.h"
 #include "client/tls.h"
@@ -51,7 +48,7 @@ base::Error handshakeError(SSL* ssl, int code, int sys) {
   std::string text = "handshake failed: ";
   std::string reasons = TakeSslErrors();
   if (code == SSL_ERROR_SYSCALL && reasons.empty()) {
-    text += sys != 0 ? std::generic_category().message(sys) : "the server closed the connection";
+    text += sys != 0 ? SocketErrorText(sys) : "the server closed the connection";
   } else {
     text += reasons.empty() ? "error " + std::to_string(code) : reasons;
   }
@@ -109,7 +106,7 @@ base::Result<std::unique_ptr<Stream>> TlsHandshake(SSL_CTX* ctx, UniqueFd fd,
     const int rc = SSL_connect(ssl.get());
     if (rc == 1) break;
     const int code = SSL_get_error(ssl.get(), rc);
-    const int sys = errno;
+    const int sys = LastSocketErrorCode();
     if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE) {
       return handshakeError(ssl.get(), code, sys);
     }
