@@ -22,13 +22,22 @@ std::string_view BotStyleWord(BotStyle style) {
       return "caller";
     case BotStyle::kRandom:
       return "random";
+    case BotStyle::kManiac:
+      return "maniac";
+    case BotStyle::kBettor:
+      return "bettor";
+    case BotStyle::kStation:
+      return "station";
+    case BotStyle::kTag:
+      return "tag";
   }
   return "";
 }
 
 std::optional<BotStyle> ParseBotStyle(std::string_view word) {
   for (BotStyle style : {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive,
-                         BotStyle::kEquity, BotStyle::kCaller, BotStyle::kRandom}) {
+                         BotStyle::kEquity, BotStyle::kCaller, BotStyle::kRandom, BotStyle::kManiac,
+                         BotStyle::kBettor, BotStyle::kStation, BotStyle::kTag}) {
     if (BotStyleWord(style) == word) return style;
   }
   return std::nullopt;
@@ -85,6 +94,14 @@ BotMove BotDecide(const BotSettings& settings, const TableView& view,
       return bots::RandomMove(*spot, rng);
     case BotStyle::kEquity:
       return bots::EquityMove(settings, *spot, rng);
+    case BotStyle::kManiac:
+      return bots::ManiacMove(*spot);
+    case BotStyle::kBettor:
+      return bots::BettorMove(*spot);
+    case BotStyle::kStation:
+      return bots::StationMove(*spot);
+    case BotStyle::kTag:
+      return bots::TagMove(*spot);
     default:
       return spot->street == Street::kPreflop ? bots::PreflopMove(settings, *spot, rng)
                                               : bots::PostflopMove(settings, *spot, rng);

@@ -21,9 +21,15 @@ enum class BotStyle : int {
   kEquity,      // the baseline: equity against random hands decides
   kCaller,      // test opponent: checks or calls everything
   kRandom,      // test opponent: a random legal move
+  // Opponents that measure how well the styles hold up against what a regular would try.
+  kManiac,   // bets or raises the pot at every chance
+  kBettor,   // c-bets every flop, bets half the pot when checked to, folds without top pair
+  kStation,  // plays many hands, calls down with any pair or draw, never bets
+  kTag,      // raises the best 15 % first in, bets and calls with top pair or better
 };
 
-// The style's word ("tight", "loose", "aggressive", "equity", "caller", "random") and back.
+// The style's word ("tight", "loose", "aggressive", "equity", "caller", "random", "maniac",
+// "bettor", "station", "tag") and back.
 std::string_view BotStyleWord(BotStyle style);
 std::optional<BotStyle> ParseBotStyle(std::string_view word);
 

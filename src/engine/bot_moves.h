@@ -28,4 +28,10 @@ BotMove EquityMove(const BotSettings& settings, const Spot& spot, Rng& rng);
 BotMove PreflopMove(const BotSettings& settings, const Spot& spot, Rng& rng);
 BotMove PostflopMove(const BotSettings& settings, const Spot& spot, Rng& rng);
 
+// The measuring opponents: fixed lines without chance.
+BotMove ManiacMove(const Spot& spot);
+BotMove BettorMove(const Spot& spot);
+BotMove StationMove(const Spot& spot);
+BotMove TagMove(const Spot& spot);
+
 }  // namespace engine::bots

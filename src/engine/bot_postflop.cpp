@@ -10,7 +10,7 @@
 #include "engine/bot_moves.h"
 #include "engine/bot_style.h"
 #include "engine/equity.h"
-#include "engine/eval.h"
+#include "engine/made_hand.h"
 #include "engine/ranges.h"
 
 namespace engine::bots {
@@ -33,14 +33,6 @@ double Wetness(std::span<const Card> board) {
   }
   if (best >= 3) wet += best >= 4 ? 0.5 : 0.3;
   return std::min(1.0, wet);
-}
-
-Category MadeHand(const Spot& s) {
-  std::array<Card, 7> cards{};
-  cards[0] = s.hole[0];
-  cards[1] = s.hole[1];
-  std::copy(s.board.begin(), s.board.end(), cards.begin() + 2);
-  return CategoryOf(Evaluate(std::span(cards.data(), s.board.size() + 2)));
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ BotMove PostflopMove(const BotSettings& settings, const Spot& s, Rng& rng) {
   double odds = double(s.to_call) / double(pot + s.to_call);
   // Re-raising a bet and a raise with one pair or two pair commits the stack against a range
   // that beats it; only the ranges' verdict can overrule that.
-  bool modest = MadeHand(s) <= Category::kTwoPair;
+  bool modest = MadeCategory(s.hole, s.board) <= Category::kTwoPair;
   bool no_reraise = s.raises >= 2 && modest && equity < 0.8;
   double raise = std::pow(style.raise + 0.05 * (s.raises - 1), scale);
   if (equity >= raise && !no_reraise && s.may_raise) {

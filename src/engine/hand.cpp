@@ -284,48 +284,68 @@ bool RaiseOpen(const Table& t, const SeatState& s) {
 
 Refusal Refuse(RefusalCode code, std::int64_t chips = 0) { return Refusal{code, chips, 0}; }
 
-// What a move does, or why it may not be made. For bet and raise the amount is the total
-// the round's bet is to reach.
+RefusalCode TooSmall(ActionKind kind) {
+  return kind == ActionKind::kBet ? RefusalCode::kBetTooSmall : RefusalCode::kRaiseTooSmall;
+}
+
+// What an allowed move does.
 struct Move {
   ActionKind kind;       // as announced
   std::int64_t add = 0;  // chips from the stack into the bet
   std::int64_t to = 0;   // the seat's bet after the move
 };
 
-std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, ActionKind kind,
-                                  std::int64_t amount) {
+// A bet or raise to `amount` (capped at all-in) that Legal allows in kind: made when it
+// reaches the least total Legal names, which an all-in short of the full minimum does.
+std::variant<Move, Refusal> Sized(const Table& t, const SeatState& s, const LegalMoves& legal,
+                                  ActionKind kind, std::int64_t amount) {
+  std::int64_t to = std::min(amount, legal.max_to);
+  if (to < legal.min_to) return Refuse(TooSmall(kind), t.current_bet + t.min_raise);
+  return Move{kind, to - s.bet, to};
+}
+
+// Why a raise that Legal does not allow is refused, or the call it is: nothing to raise; a
+// call that already takes the whole stack, so that a raise all-in is that call; or no full
+// raise since the seat acted, unless the amount does not even top the bet.
+std::variant<Move, Refusal> Unraisable(const Table& t, const SeatState& s, const LegalMoves& legal,
+                                       std::int64_t amount) {
+  if (t.current_bet == 0) return Refuse(RefusalCode::kNothingToRaise);
+  std::int64_t minimum = t.current_bet + t.min_raise;
+  if (legal.to_call == s.stack) {
+    std::int64_t all = s.bet + legal.to_call;
+    if (amount < all) return Refuse(RefusalCode::kRaiseTooSmall, minimum);
+    return Move{ActionKind::kCall, legal.to_call, all};
+  }
+  if (amount <= t.current_bet) return Refuse(RefusalCode::kRaiseTooSmall, minimum);
+  return Refuse(RefusalCode::kRaiseNotReopened);
+}
+
+// What a move does, as far as Legal allows it, or why it may not be made. For bet and raise
+// the amount is the total the round's bet is to reach.
+std::variant<Move, Refusal> Judge(const Table& t, const SeatState& s, const LegalMoves& legal,
+                                  ActionKind kind, std::int64_t amount) {
   if (kind == ActionKind::kSmallBlind || kind == ActionKind::kBigBlind) {
     return Refuse(RefusalCode::kUnknownAction);
   }
   if (amount < 0) return Refuse(RefusalCode::kBadAmount);
-  std::int64_t to_call = t.current_bet - s.bet;
-  if (kind == ActionKind::kFold) return Move{kind, 0, s.bet};
-  if (kind == ActionKind::kCheck) {
-    if (to_call > 0) return Refuse(RefusalCode::kCannotCheck, to_call);
-    return Move{kind, 0, s.bet};
+  switch (kind) {
+    case ActionKind::kFold:
+      return Move{kind, 0, s.bet};
+    case ActionKind::kCheck:
+      if (!legal.check) return Refuse(RefusalCode::kCannotCheck, t.current_bet - s.bet);
+      return Move{kind, 0, s.bet};
+    case ActionKind::kCall:
+      if (!legal.call) return Refuse(RefusalCode::kNothingToCall);
+      return Move{kind, legal.to_call, s.bet + legal.to_call};
+    case ActionKind::kBet:
+      if (!legal.bet) return Refuse(RefusalCode::kBetFacingBet);
+      return Sized(t, s, legal, kind, amount);
+    case ActionKind::kRaise:
+      if (!legal.raise) return Unraisable(t, s, legal, amount);
+      return Sized(t, s, legal, kind, amount);
+    default:
+      return Refuse(RefusalCode::kUnknownAction);
   }
-  if (kind == ActionKind::kCall) {
-    if (to_call <= 0) return Refuse(RefusalCode::kNothingToCall);
-    std::int64_t add = std::min(to_call, s.stack);
-    return Move{kind, add, s.bet + add};
-  }
-  if (kind == ActionKind::kBet && t.current_bet > 0) return Refuse(RefusalCode::kBetFacingBet);
-  if (kind == ActionKind::kRaise && t.current_bet == 0) {
-    return Refuse(RefusalCode::kNothingToRaise);
-  }
-  std::int64_t all = s.bet + s.stack;
-  std::int64_t to = std::min(amount, all);
-  bool all_in = to == all;
-  std::int64_t minimum = t.current_bet + t.min_raise;
-  RefusalCode too_small =
-      kind == ActionKind::kBet ? RefusalCode::kBetTooSmall : RefusalCode::kRaiseTooSmall;
-  if (to <= t.current_bet) {
-    if (!all_in) return Refuse(too_small, minimum);
-    return Move{ActionKind::kCall, s.stack, all};  // all-in for no more than the bet: a call
-  }
-  if (!RaiseOpen(t, s)) return Refuse(RefusalCode::kRaiseNotReopened);
-  if (to < minimum && !all_in) return Refuse(too_small, minimum);
-  return Move{kind, to - s.bet, to};
 }
 
 void Apply(Table& t, int seat, const Move& move, bool timed_out, Events& events) {
@@ -357,6 +377,93 @@ void Post(Table& t, int seat, std::int64_t blind, ActionKind kind) {
   Record(t, seat, kind, chips, false);
 }
 
+// Every seat starts the hand afresh, keeping its player, stack and away state; those with
+// chips are dealt in.
+void DealInSeats(Table& t) {
+  for (SeatState& s : t.seats) {
+    SeatState fresh;
+    fresh.occupied = s.occupied;
+    fresh.name = std::move(s.name);
+    fresh.stack = s.stack;
+    fresh.away = s.away;
+    fresh.timeouts = s.timeouts;
+    fresh.in_hand = s.occupied && s.stack > 0;
+    s = std::move(fresh);
+  }
+}
+
+struct Blinds {
+  int small = -1;
+  int big = -1;
+};
+
+// The button moves to the next seat dealt in; heads-up it posts the small blind.
+Blinds MoveButton(Table& t) {
+  auto dealt_in = [](const SeatState& s) { return s.in_hand; };
+  int players = static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(), dealt_in));
+  t.button = NextSeat(t, t.button, dealt_in);
+  int small = players == 2 ? t.button : NextSeat(t, t.button, dealt_in);
+  return {small, NextSeat(t, small, dealt_in)};
+}
+
+// The next hand's number, deck and first round, and its record emptied in place: the last
+// hand's lists keep their room for this one.
+void BeginHand(Table& t, const Deck& deck) {
+  ++t.hand_number;
+  t.street = Street::kPreflop;
+  t.deck = deck;
+  t.dealt = 0;
+  t.board.clear();
+  t.pot = 0;
+  t.showdown_first = -1;
+  t.to_act = -1;
+  NewRound(t);
+  HandRecord& r = t.record;
+  r.seats.clear();
+  r.actions.clear();
+  r.board.clear();
+  r.returned_seat.reset();
+  r.returned = 0;
+  r.pots.clear();
+  r.showdown.clear();
+  r.winners.clear();
+  r.complete = false;
+  r.hand = t.hand_number;
+  r.button = t.button;
+  r.small_blind = t.config.small_blind;
+  r.big_blind = t.config.big_blind;
+}
+
+// Two cards to every seat dealt in, one at a time from the left of the button; the record
+// lists the seats as they start.
+void DealHoleCards(Table& t) {
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 1; k <= SeatCount(t); ++k) {
+      int seat = (t.button + k) % SeatCount(t);
+      if (At(t, seat).in_hand) At(t, seat).cards[round] = t.deck[static_cast<size_t>(t.dealt++)];
+    }
+  }
+  for (int i = 0; i < SeatCount(t); ++i) {
+    const SeatState& s = At(t, i);
+    if (s.in_hand) t.record.seats.push_back(HandSeat{i, s.name, s.stack, s.cards});
+  }
+}
+
+// The blinds go in and the seat after the big blind acts; when the blinds leave nobody to
+// act, the rest of the hand follows at once.
+void PostBlinds(Table& t, const Blinds& blinds, Events& events) {
+  Post(t, blinds.small, t.config.small_blind, ActionKind::kSmallBlind);
+  Post(t, blinds.big, t.config.big_blind, ActionKind::kBigBlind);
+  t.current_bet = t.config.big_blind;
+  t.min_raise = t.config.big_blind;
+  int next = NextToAct(t, blinds.big);
+  if (next >= 0) {
+    t.to_act = next;
+  } else {
+    CloseRound(t, events);
+  }
+}
+
 }  // namespace
 
 void flow::Fold(Table& table, int seat, bool timed_out, Events& events) {
@@ -375,71 +482,13 @@ void flow::Fold(Table& table, int seat, bool timed_out, Events& events) {
 
 Events StartHand(Table& t, const Deck& deck) {
   if (!CanStartHand(t)) return {};
-  for (SeatState& s : t.seats) {
-    SeatState fresh;
-    fresh.occupied = s.occupied;
-    fresh.name = std::move(s.name);
-    fresh.stack = s.stack;
-    fresh.away = s.away;
-    fresh.timeouts = s.timeouts;
-    fresh.in_hand = s.occupied && s.stack > 0;
-    s = std::move(fresh);
-  }
-  auto dealt_in = [](const SeatState& s) { return s.in_hand; };
-  int players = static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(), dealt_in));
-  t.button = NextSeat(t, t.button, dealt_in);
-  int small = players == 2 ? t.button : NextSeat(t, t.button, dealt_in);
-  int big = NextSeat(t, small, dealt_in);
-
-  ++t.hand_number;
-  t.street = Street::kPreflop;
-  t.deck = deck;
-  t.dealt = 0;
-  t.board.clear();
-  t.pot = 0;
-  t.showdown_first = -1;
-  t.to_act = -1;
-  NewRound(t);
-  // The last hand's record is emptied in place: its lists keep their room for this one.
-  HandRecord& r = t.record;
-  r.seats.clear();
-  r.actions.clear();
-  r.board.clear();
-  r.returned_seat.reset();
-  r.returned = 0;
-  r.pots.clear();
-  r.showdown.clear();
-  r.winners.clear();
-  r.complete = false;
-  t.record.hand = t.hand_number;
-  t.record.button = t.button;
-  t.record.small_blind = t.config.small_blind;
-  t.record.big_blind = t.config.big_blind;
-
-  for (int round = 0; round < 2; ++round) {
-    for (int k = 1; k <= SeatCount(t); ++k) {
-      int seat = (t.button + k) % SeatCount(t);
-      if (At(t, seat).in_hand) At(t, seat).cards[round] = deck[static_cast<size_t>(t.dealt++)];
-    }
-  }
-  for (int i = 0; i < SeatCount(t); ++i) {
-    const SeatState& s = At(t, i);
-    if (s.in_hand) t.record.seats.push_back(HandSeat{i, s.name, s.stack, s.cards});
-  }
-
+  DealInSeats(t);
+  Blinds blinds = MoveButton(t);
+  BeginHand(t, deck);
+  DealHoleCards(t);
   Events events;
   events.emplace_back(HandStarted{t.hand_number, t.button});
-
-  Post(t, small, t.config.small_blind, ActionKind::kSmallBlind);
-  Post(t, big, t.config.big_blind, ActionKind::kBigBlind);
-  t.current_bet = t.config.big_blind;
-  t.min_raise = t.config.big_blind;
-  int next = NextToAct(t, big);
-  if (next >= 0) {
-    t.to_act = next;
-  } else {
-    CloseRound(t, events);
-  }
+  PostBlinds(t, blinds, events);
   flow::CheckChips(t);
   return events;
 }
@@ -466,8 +515,9 @@ LegalMoves Legal(const Table& t, int seat) {
 }
 
 Outcome Act(Table& t, int seat, ActionKind kind, std::int64_t amount) {
-  if (!HandLive(t) || seat != t.to_act || seat < 0) return Refuse(RefusalCode::kNotYourTurn);
-  std::variant<Move, Refusal> judged = Judge(t, At(t, seat), kind, amount);
+  LegalMoves legal = Legal(t, seat);
+  if (!legal.to_act) return Refuse(RefusalCode::kNotYourTurn);
+  std::variant<Move, Refusal> judged = Judge(t, At(t, seat), legal, kind, amount);
   if (auto* refusal = std::get_if<Refusal>(&judged)) return std::move(*refusal);
   SeatState& s = At(t, seat);
   s.timeouts = 0;

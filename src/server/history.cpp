@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "server/chips_text.h"
+#include "server/stored_hand.h"
 #include "server/wire/table_wire.h"
 
 namespace server {
@@ -129,7 +130,15 @@ std::string FormatHistory(const std::vector<HandRow>& hands) {
     std::tm tm{};
     gmtime_r(&t, &tm);
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &tm);
-    out += std::string("── ") + when + "\n" + h.text + "\n";
+    out += std::string("── ") + when + "\n";
+    if (h.record.empty()) {
+      out += h.text;
+    } else if (auto hand = DecodeHand(h.record, h.hand)) {
+      out += FormatHand(*hand);
+    } else {
+      out += hand.error().text() + "\n";
+    }
+    out += "\n";
   }
   if (hands.empty()) out = "Noch keine Hände gespielt.\n";
   return out;

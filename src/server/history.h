@@ -14,7 +14,8 @@ namespace server {
 // the actions street by street, the board, showdown, pots and winners.
 std::string FormatHand(const engine::HandRecord& hand);
 
-// The stored hands, oldest first, each headed by its time (UTC).
+// The stored hands, oldest first, each headed by its time (UTC); a hand whose
+// record cannot be read says so in its place.
 std::string FormatHistory(const std::vector<HandRow>& hands);
 
 }  // namespace server

@@ -384,6 +384,22 @@ std::optional<protocol::Error> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
   return std::nullopt;
 }
 
+bool Hub::rebuy(Player& p, int seatNo, int64_t buyIn) {
+  auto balance = store_.BuyIn(p.account, buyIn);
+  if (!balance) {
+    if (balance.error().code() != base::ErrorCode::kInvalidArgument) storeFailed(balance.error());
+    return false;
+  }
+  if (engine::AddChips(table_, seatNo, buyIn)) {
+    if (auto undo = store_.StandUp(p.account, buyIn); !undo) storeFailed(undo.error());
+    return false;
+  }
+  p.balance = *balance;
+  host_.Log("Nachgekauft: " + p.name + " auf Platz " + std::to_string(seatNo) + " mit " +
+            ChipsText(buyIn) + " Chips");
+  return true;
+}
+
 void Hub::unseat(Player& p, engine::Events* events) {
   const int seatNo = seatOf(p.account);
   if (seatNo < 0) return;
@@ -564,6 +580,10 @@ bool Hub::tidySeats() {
       case SeatingMove::Kind::kSit:
         if (!ledger_.writable()) break;  // a refill before it failed
         if (!seat(p, m.seat, m.buyIn)) changed = true;
+        break;
+      case SeatingMove::Kind::kRebuy:
+        if (!ledger_.writable()) break;
+        if (rebuy(p, m.seat, m.buyIn)) changed = true;
         break;
     }
   }

@@ -172,6 +172,9 @@ class Hub {
   // Seats a player with a buy-in already checked against the bounds; the
   // refusal text or nothing.
   std::optional<protocol::Error> seat(Player& p, int seat, int64_t buyIn);
+  // Adds a buy-in from the account to a seated player's empty stack; whether
+  // it did.
+  bool rebuy(Player& p, int seat, int64_t buyIn);
   // Stands a seated player up, chips back to the account.
   void unseat(Player& p, engine::Events* events);
   void seatBots();

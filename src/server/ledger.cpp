@@ -1,8 +1,8 @@
 #include "server/ledger.h"
 
 #include "server/chips_text.h"
-#include "server/history.h"
 #include "server/hub.h"
+#include "server/stored_hand.h"
 
 namespace server {
 
@@ -21,7 +21,7 @@ bool Ledger::Unsettled(const engine::Table& table) const {
 bool Ledger::Settle(const engine::Table& table, const std::vector<StackRow>& stacks) {
   const engine::HandRecord& rec = *engine::FinishedHand(table);
   if (down_) return false;  // no hand is dealt while writing fails; should one end, it is void
-  if (auto st = store_.SettleHand(stacks, rec.hand, FormatHand(rec)); !st) {
+  if (auto st = store_.SettleHand(stacks, rec.hand, EncodeHand(rec)); !st) {
     Failed(st.error(), table);
     return false;
   }

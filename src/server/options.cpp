@@ -39,6 +39,10 @@ constexpr Def kDefs[] = {
     {"pause", Kind::kDuration, "Pause zwischen zwei Händen", "3s"},
     {"seed", Kind::kInt, "Startwert für Mischen und Bots (reproduzierbar)", ""},
     {"history", Kind::kInt, "die letzten N Hände ausgeben und beenden", ""},
+    {"check-db", Kind::kSwitch,
+     "beim Start die ganze Datenbank prüfen (dauert bei großen Dateien lange; sonst nur Konten "
+     "und Chips)",
+     ""},
     {"version", Kind::kSwitch, "Version ausgeben und beenden", ""},
 };
 
@@ -202,7 +206,8 @@ ParsedServerArgs ParseServerOptions(std::span<const std::string> args) {
         return complain("ungültiger Wert " + base::Quote(value) + " für -" +
                         std::string(def->name));
       }
-      r.options.version = !hasValue || value == "true" || value == "1";
+      (def->name == "version" ? r.options.version : r.options.checkDb) =
+          !hasValue || value == "true" || value == "1";
       continue;
     }
     std::string_view v = value;

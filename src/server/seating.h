@@ -2,12 +2,14 @@
 // table and the players go in, the moves come out, and the caller carries
 // them out. Nothing here writes or sends.
 //
-// The rules: a player without chips stands up, and so does a person who is
-// away with no connection left. Bots leave a seat free for people: a bot
-// sits down only while another seat stays free, and when the table is full
-// while a person waits without a seat, the bot on the highest seat stands up.
-// A bot whose balance is below the minimum buy-in is refilled before it sits,
-// and buys in with as much as the table allows.
+// The rules: a person without chips stands up, and so does a person who is
+// away with no connection left. A bot without chips buys in again in its
+// seat, so that the table keeps the bots it was started with and the game
+// goes on. Bots sit down in free seats, but leave one free while a person
+// waits without a seat; when the table is full while a person waits, the bot
+// on the highest seat stands up. A bot whose balance is below the minimum
+// buy-in is refilled before it buys in, and buys in with as much as the
+// table allows.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +42,16 @@ struct SeatingInput {
 };
 
 struct SeatingMove {
-  enum class Kind { kStandUp, kRefill, kSit };
+  enum class Kind { kStandUp, kRefill, kSit, kRebuy };
   Kind kind = Kind::kStandUp;
   int64_t account = 0;
-  int seat = -1;      // kStandUp, kSit
-  int64_t buyIn = 0;  // kSit
+  int seat = -1;      // kStandUp, kSit, kRebuy
+  int64_t buyIn = 0;  // kSit, kRebuy
   friend bool operator==(const SeatingMove&, const SeatingMove&) = default;
 };
 
 // The moves, in the order in which they are to be made; none while a hand is
-// live. A refill that fails makes the sits after it void.
+// live. A refill that fails makes the sits and rebuys after it void.
 std::vector<SeatingMove> PlanSeating(const SeatingInput& in);
 
 }  // namespace server

@@ -55,13 +55,13 @@ constexpr const char* kSql[kQueryCount] = {
     "ON CONFLICT(account_id) DO UPDATE SET amount = amount + excluded.amount",
     "DELETE FROM table_chips WHERE amount <= 0",
     "DELETE FROM table_chips",
-    "INSERT INTO hands(hand, at, text) VALUES(?1, ?2, ?3)",
+    "INSERT INTO hands(hand, at, text, record) VALUES(?1, ?2, '', ?3)",
     "UPDATE accounts SET balance = balance + "
     "(SELECT amount FROM table_chips WHERE account_id = accounts.id) "
     "WHERE id IN (SELECT account_id FROM table_chips)",
     "SELECT COALESCE(SUM(amount), 0) FROM table_chips",
-    "SELECT hand, at, text FROM (SELECT hand, at, text FROM hands ORDER BY hand DESC LIMIT ?1) "
-    "ORDER BY hand",
+    "SELECT hand, at, text, record FROM "
+    "(SELECT hand, at, text, record FROM hands ORDER BY hand DESC LIMIT ?1) ORDER BY hand",
     "SELECT COALESCE(MAX(hand), 0) FROM hands",
     "SELECT COALESCE(SUM(balance), 0) FROM accounts",
     "SELECT COALESCE(SUM(amount), 0) FROM ledger",
@@ -86,7 +86,12 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS table_chips("
     " account_id INTEGER PRIMARY KEY REFERENCES accounts(id), amount INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS hands("
-    " hand INTEGER PRIMARY KEY, at INTEGER NOT NULL, text TEXT NOT NULL);";
+    " hand INTEGER PRIMARY KEY, at INTEGER NOT NULL, text TEXT NOT NULL, record BLOB);";
+
+// What the quick check at start-up reads: the tables whose damage would lose
+// accounts or chips. The history, nearly all of a large file, is left to the
+// full check.
+constexpr const char* kCheckedTables[] = {"accounts", "ledger", "table_chips"};
 
 // Databases from before names had skeletons get the column; the index serves
 // the look-alike check of every registration.
@@ -170,10 +175,18 @@ struct Store::Stmt {
     sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
   }
+  Stmt& bindBlob(int i, std::string_view v) {
+    sqlite3_bind_blob(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
   int step() { return sqlite3_step(s); }
   int64_t integer(int col) { return sqlite3_column_int64(s, col); }
   std::string text(int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+  }
+  std::string blob(int col) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
   }
   AccountRow account() {
@@ -188,7 +201,7 @@ Store::~Store() {
   sqlite3_close(db_);
 }
 
-base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
+base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path, DbCheck how) {
   if (path != ":memory:") {
     if (auto st = prepareFile(path); !st) return st.error();
   }
@@ -198,9 +211,9 @@ base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
   std::unique_ptr<Store> store(new Store(db));
   if (rc != SQLITE_OK) return dbError(db, "öffnen " + path);
   sqlite3_busy_timeout(db, 5000);
-  if (const std::string findings = store->check(); !findings.empty()) {
+  if (const std::string found = store->check(how); !found.empty()) {
     return base::Error(base::ErrorCode::kIo,
-                       "Datenbank " + path + " ist beschädigt (" + findings +
+                       "Datenbank " + path + " ist beschädigt (" + found +
                            "): der Server startet nicht; bitte aus einer Sicherung zurückholen");
   }
   for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
@@ -213,6 +226,11 @@ base::Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
     }
   }
   if (auto st = store->exec(kSkeletonIndex); !st) return st.error();
+  // Hands used to be kept as their printed text; newer ones are kept as
+  // records beside the old ones.
+  if (!store->hasColumn("hands", "record")) {
+    if (auto st = store->exec("ALTER TABLE hands ADD COLUMN record BLOB"); !st) return st.error();
+  }
   for (int i = 0; i < kQueryCount; ++i) {
     auto stmt = std::make_unique<Stmt>();
     if (sqlite3_prepare_v3(db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmt->s, nullptr) !=
@@ -245,27 +263,53 @@ base::Status Store::fillSkeletons() {
   return {};
 }
 
-std::string Store::check() {
+std::string Store::findings(const char* pragma) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
-    return sqlite3_errmsg(db_);
-  }
+  if (sqlite3_prepare_v2(db_, pragma, -1, &raw, nullptr) != SQLITE_OK) return sqlite3_errmsg(db_);
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  std::string findings;
+  std::string found;
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
     const std::string line = text != nullptr ? text : "?";
     if (line == "ok") continue;
-    if (!findings.empty()) findings += "; ";
-    findings += line;
+    if (!found.empty()) found += "; ";
+    found += line;
   }
-  if (rc != SQLITE_DONE) findings = sqlite3_errmsg(db_);
-  if (findings.size() > 300) findings = findings.substr(0, 300) + " …";
-  return findings;
+  if (rc != SQLITE_DONE) found = sqlite3_errmsg(db_);
+  return found;
+}
+
+std::string Store::check(DbCheck how) {
+  std::string found;
+  if (how == DbCheck::kFull) {
+    found = findings("PRAGMA integrity_check");
+  } else {
+    // The schema first: it also reads the header, and a file that is no
+    // database fails here.
+    found = findings("PRAGMA quick_check(sqlite_schema)");
+    for (const char* table : kCheckedTables) {
+      if (!found.empty()) break;
+      if (!hasTable(table)) continue;  // a new database
+      found = findings((std::string("PRAGMA quick_check(") + table + ")").c_str());
+    }
+  }
+  if (found.size() > 300) found = found.substr(0, 300) + " …";
+  return found;
 }
 
 base::Error Store::error(std::string_view what) const { return dbError(db_, what); }
+
+bool Store::hasTable(const char* table) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1,
+                         &raw, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  sqlite3_bind_text(raw, 1, table, -1, SQLITE_STATIC);
+  return sqlite3_step(raw) == SQLITE_ROW;
+}
 
 bool Store::hasColumn(const char* table, const char* column) {
   sqlite3_stmt* raw = nullptr;
@@ -416,7 +460,7 @@ base::Result<int64_t> Store::StandUp(int64_t account, int64_t leaving) {
 }
 
 base::Status Store::SettleHand(const std::vector<StackRow>& seated, int64_t hand,
-                               std::string_view history) {
+                               std::string_view record) {
   auto r = tx([&]() -> base::Result<int> {
     if (prepared(kClearTable).step() != SQLITE_DONE) return dbError(db_, "Tisch");
     for (const StackRow& row : seated) {
@@ -426,7 +470,7 @@ base::Status Store::SettleHand(const std::vector<StackRow>& seated, int64_t hand
       }
     }
     if (hand > 0) {
-      Stmt& ins = prepared(kInsertHand).bind(1, hand).bind(2, now()).bind(3, history);
+      Stmt& ins = prepared(kInsertHand).bind(1, hand).bind(2, now()).bindBlob(3, record);
       if (ins.step() != SQLITE_DONE) return dbError(db_, "Verlauf");
     }
     return 0;
@@ -487,7 +531,7 @@ base::Result<std::vector<HandRow>> Store::LastHands(int64_t count) {
   Stmt& s = prepared(kLastHands).bind(1, count);
   int rc = SQLITE_ROW;
   while ((rc = s.step()) == SQLITE_ROW) {
-    out.push_back(HandRow{s.integer(0), s.integer(1), s.text(2)});
+    out.push_back(HandRow{s.integer(0), s.integer(1), s.text(2), s.blob(3)});
   }
   s.reset();
   if (rc != SQLITE_DONE) return dbError(db_, "Verlauf lesen");

@@ -33,8 +33,9 @@ struct AccountRow {
 
 struct HandRow {
   int64_t hand = 0;
-  int64_t at = 0;  // seconds since the epoch
-  std::string text;
+  int64_t at = 0;      // seconds since the epoch
+  std::string text;    // hands stored as printed text, by earlier versions
+  std::string record;  // the hand's record (EncodeHand); empty for those
 };
 
 struct ChipTotals {
@@ -48,12 +49,19 @@ struct StackRow {
   int64_t stack = 0;
 };
 
+// How much of the file is checked when it is opened. kQuick checks the file's
+// header, the schema and the tables of accounts and chips: a few pages,
+// whatever the size of the history. kFull checks every page (SQLite's
+// integrity check), which takes about as long as reading the whole file.
+enum class DbCheck { kQuick, kFull };
+
 class Store {
  public:
   // Opens the database file, or creates it readable by its owner only
-  // (":memory:" for a private one). Refuses a file that is damaged (SQLite's
-  // quick check) or empty: an empty file is a lost database, not a new one.
-  static base::Result<std::unique_ptr<Store>> Open(const std::string& path);
+  // (":memory:" for a private one). Refuses a file that is empty (a lost
+  // database, not a new one) or that the check finds damaged.
+  static base::Result<std::unique_ptr<Store>> Open(const std::string& path,
+                                                   DbCheck check = DbCheck::kQuick);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -78,9 +86,9 @@ class Store {
   base::Result<int64_t> StandUp(int64_t account, int64_t leaving);
 
   // After a hand: the stacks of everyone seated now become the chips at the
-  // table, and the hand goes into the history; one transaction.
+  // table, and the hand's record goes into the history; one transaction.
   base::Status SettleHand(const std::vector<StackRow>& seated, int64_t hand,
-                          std::string_view history);
+                          std::string_view record);
 
   // Gives every chip at the table back to its owner (after a crash, or when
   // the server stops); how many chips went back.
@@ -101,8 +109,11 @@ class Store {
   explicit Store(sqlite3* db);
   struct Stmt;
   Stmt& prepared(int which);
-  // What SQLite's quick check finds wrong; empty when nothing.
-  std::string check();
+  // What the check finds wrong; empty when nothing.
+  std::string check(DbCheck how);
+  // The findings of one integrity pragma, "ok" left out.
+  std::string findings(const char* pragma);
+  bool hasTable(const char* table);
   bool hasColumn(const char* table, const char* column);
   base::Status fillSkeletons();
   base::Status exec(const char* sql);

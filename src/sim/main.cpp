@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
     std::printf("Platz %zu %s %-10s %+9.2f bb/100 ± %6.2f  VPIP %5.1f %%  PFR %5.1f %%  AF %s\n", i,
                 name.c_str(), std::string(engine::BotStyleWord(p.style)).c_str(), p.bb_per_100,
                 p.ci95, p.vpip, p.pfr, aggression.c_str());
+    std::printf(
+        "        Showdown %5.1f %%  Fold auf C-Bet %5.1f %%  Fold am River mit Top-Paar+ %5.1f %%  "
+        "Bet/Pot mit Top-Paar+ %.2f, ohne %.2f\n",
+        p.showdown, p.fold_to_cbet, p.river_fold_top, p.bet_size_top, p.bet_size_other);
   }
   return 0;
 }

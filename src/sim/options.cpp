@@ -22,7 +22,7 @@ std::string Usage() {
          "  -hands N     so viele Hände spielen (Vorgabe 100000)\n"
          "  -seed N      Startwert für Karten und Bots (Vorgabe 1)\n"
          "  -players L   Bots, mit Komma getrennt: tight, loose, aggressive, equity, caller,\n"
-         "               random\n"
+         "               random; zum Messen maniac, bettor, station, tag\n"
          "               (2 bis 10; Vorgabe tight,loose,caller,random)\n"
          "  -samples N   Monte-Carlo-Stichproben je Entscheidung (Vorgabe 2000)\n"
          "  -chaos P     Wahrscheinlichkeit für Zeitüberschreitungen und Aufstehen (Vorgabe "

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "server/wire/table_wire.h"
+#include "sim/habits.h"
 
 namespace sim {
 namespace {
@@ -20,40 +21,39 @@ base::Error Broken(std::string text) {
   return base::Error(base::ErrorCode::kInvalidArgument, std::move(text));
 }
 
-struct Ledger {
+// The table, the bots at it and what each seat brought, took away and won.
+struct Game {
+  engine::Table table;
+  std::vector<engine::BotSettings> settings;
+  std::vector<std::string> names;
+  std::vector<engine::Rng> bot_rngs;
+  engine::Rng dealer, chaos;
   std::vector<std::int64_t> brought, taken;
-  std::vector<double> sum, sum_sq;
+  std::vector<double> sum, sum_sq;  // of each hand's result in big blinds
+  std::vector<Habits> habits;
 };
 
-// What each seat did, for its playing statistics.
-struct Habits {
-  std::int64_t dealt = 0, voluntary = 0, raised = 0;
-  std::int64_t aggressive = 0, calls = 0;  // after the flop
-};
-
-void Count(std::span<const engine::HandAction> actions, std::vector<Habits>& habits,
-           const engine::Table& table) {
-  std::vector<bool> voluntary(habits.size(), false), raised(habits.size(), false);
-  for (const engine::HandAction& a : actions) {
-    auto seat = static_cast<size_t>(a.seat);
-    if (seat >= habits.size() || a.timed_out) continue;
-    bool aggressive = a.kind == engine::ActionKind::kBet || a.kind == engine::ActionKind::kRaise;
-    bool call = a.kind == engine::ActionKind::kCall;
-    if (a.street == engine::Street::kPreflop) {
-      voluntary[seat] = voluntary[seat] || aggressive || call;
-      raised[seat] = raised[seat] || aggressive;
-    } else {
-      habits[seat].aggressive += aggressive;
-      habits[seat].calls += call;
-    }
+Game NewGame(const Options& options) {
+  engine::TableConfig config;
+  config.seats = static_cast<int>(options.players.size());
+  config.small_blind = 10;
+  config.big_blind = 20;
+  config.min_buy_in = 400;
+  config.max_buy_in = 4000;
+  size_t n = options.players.size();
+  Game g{engine::NewTable(config),        std::vector<engine::BotSettings>(n),
+         std::vector<std::string>(n),     {},
+         engine::SeededRng(options.seed), engine::SeededRng(options.seed ^ 0x5eed5eed5eedULL),
+         std::vector<std::int64_t>(n),    std::vector<std::int64_t>(n),
+         std::vector<double>(n),          std::vector<double>(n),
+         std::vector<Habits>(n)};
+  for (size_t i = 0; i < n; ++i) {
+    g.bot_rngs.push_back(engine::SeededRng(options.seed * 1000003 + i + 1));
+    g.settings[i].style = options.players[i];
+    g.settings[i].samples = options.samples;
+    g.names[i] = std::string(engine::BotNames()[i % engine::BotNames().size()]);
   }
-  for (const engine::HandSeat& s : table.record.seats) {
-    auto seat = static_cast<size_t>(s.seat);
-    if (seat >= habits.size()) continue;
-    ++habits[seat].dealt;
-    habits[seat].voluntary += voluntary[seat];
-    habits[seat].raised += raised[seat];
-  }
+  return g;
 }
 
 std::string Said(const engine::Refusal& refusal) {
@@ -88,118 +88,119 @@ std::string Describe(const engine::Table& table, int seat, const engine::BotMove
   return text;
 }
 
-std::int64_t Net(const engine::Table& table, const Ledger& ledger, size_t seat) {
-  return table.seats[seat].stack + ledger.taken[seat] - ledger.brought[seat];
+std::int64_t Net(const Game& g, size_t seat) {
+  return g.table.seats[seat].stack + g.taken[seat] - g.brought[seat];
+}
+
+// Every seat sits with the buy-in before the hand: the empty sit down again, the short are
+// topped up, and winnings leave the table so that every hand is played with similar stacks.
+base::Status SeatEveryone(Game& g) {
+  for (size_t i = 0; i < g.names.size(); ++i) {
+    int seat = static_cast<int>(i);
+    std::int64_t stack = g.table.seats[i].stack;
+    if (engine::Occupied(g.table, seat) && stack > 2 * kBuyIn) {
+      g.taken[i] += engine::StandUp(g.table, seat, nullptr);
+    }
+    if (!engine::Occupied(g.table, seat)) {
+      if (engine::SitDown(g.table, seat, g.names[i], kBuyIn)) return Broken("Hinsetzen abgelehnt");
+      g.brought[i] += kBuyIn;
+    } else if (stack < kBuyIn) {
+      if (engine::AddChips(g.table, seat, kBuyIn - stack)) return Broken("Nachkaufen abgelehnt");
+      g.brought[i] += kBuyIn - stack;
+    }
+  }
+  return {};
+}
+
+// One hand to its end; now and then a seat stands up or lets its time run out.
+base::Status PlayHand(Game& g, double chaos) {
+  auto chance = [&](double p) { return engine::Uniform(g.chaos, 1000000) < p * 1e6; };
+  engine::ClearFinishedHand(g.table);
+  engine::StartHand(g.table, engine::ShuffledDeck(g.dealer));
+  auto n = static_cast<std::uint32_t>(g.names.size());
+  for (int steps = 0; engine::HandLive(g.table); ++steps) {
+    if (steps >= kMaxStepsPerHand) return Broken("eine Hand endet nicht");
+    if (chance(chaos)) {
+      auto seat = static_cast<int>(engine::Uniform(g.chaos, n));
+      g.taken[static_cast<size_t>(seat)] += engine::StandUp(g.table, seat, nullptr);
+      continue;
+    }
+    int seat = engine::ToAct(g.table);
+    if (seat < 0) return Broken("niemand am Zug in einer laufenden Hand");
+    if (chance(chaos)) {
+      engine::TimeOut(g.table);
+      continue;
+    }
+    auto i = static_cast<size_t>(seat);
+    engine::BotMove move =
+        engine::BotDecide(g.settings[i], engine::View(g.table, seat), engine::HandActions(g.table),
+                          engine::Legal(g.table, seat), g.bot_rngs[i]);
+    engine::Outcome outcome = engine::Act(g.table, seat, move.kind, move.amount);
+    if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
+      return Broken(Describe(g.table, seat, move, *refusal));
+    }
+    if (!engine::ChipsConserved(g.table)) return Broken("Chips nicht erhalten");
+  }
+  if (!engine::ChipsConserved(g.table)) return Broken("Chips nicht erhalten");
+  return {};
+}
+
+// Each seat's result of the hand, which must add up to nothing.
+base::Status Tally(Game& g, const std::vector<std::int64_t>& before) {
+  std::int64_t total = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    std::int64_t net = Net(g, i);
+    total += net;
+    double delta = double(net - before[i]) / double(g.table.config.big_blind);
+    g.sum[i] += delta;
+    g.sum_sq[i] += delta * delta;
+  }
+  if (total != 0) return Broken("Gewinne und Verluste gleichen sich nicht aus");
+  CountHand(g.table.record, g.habits);
+  return {};
+}
+
+PlayerResult ResultOf(const Game& g, size_t i, std::int64_t hands) {
+  double mean = g.sum[i] / double(hands);
+  double var = g.sum_sq[i] / double(hands) - mean * mean;
+  PlayerResult result;
+  result.style = g.settings[i].style;
+  result.name = g.names[i];
+  result.bb_per_100 = 100 * mean;
+  result.ci95 = 100 * 1.96 * std::sqrt(std::max(0.0, var) / double(hands));
+  const Habits& h = g.habits[i];
+  result.vpip = Percent(h.voluntary, h.dealt);
+  result.pfr = Percent(h.raised, h.dealt);
+  result.aggression = h.calls > 0        ? double(h.aggressive) / double(h.calls)
+                      : h.aggressive > 0 ? std::numeric_limits<double>::infinity()
+                                         : 0;
+  result.showdown = Percent(h.showdowns, h.saw_flop);
+  result.fold_to_cbet = Percent(h.cbet_folds, h.cbets_faced);
+  result.river_fold_top = Percent(h.river_folds_top, h.river_bets_faced_top);
+  result.bet_size_top = AverageSize(h.bet_size_top, h.bets_top);
+  result.bet_size_other = AverageSize(h.bet_size_other, h.bets_other);
+  return result;
 }
 
 }  // namespace
 
 base::Result<Report> Simulate(const Options& options) {
-  engine::TableConfig config;
-  config.seats = static_cast<int>(options.players.size());
-  config.small_blind = 10;
-  config.big_blind = 20;
-  config.min_buy_in = 400;
-  config.max_buy_in = 4000;
-  engine::Table table = engine::NewTable(config);
-  size_t n = options.players.size();
-  engine::Rng dealer = engine::SeededRng(options.seed);
-  engine::Rng chaos = engine::SeededRng(options.seed ^ 0x5eed5eed5eedULL);
-  std::vector<engine::Rng> bot_rngs;
-  std::vector<engine::BotSettings> settings(n);
-  std::vector<std::string> names(n);
-  for (size_t i = 0; i < n; ++i) {
-    bot_rngs.push_back(engine::SeededRng(options.seed * 1000003 + i + 1));
-    settings[i].style = options.players[i];
-    settings[i].samples = options.samples;
-    names[i] = std::string(engine::BotNames()[i % engine::BotNames().size()]);
-  }
-  Ledger ledger{std::vector<std::int64_t>(n), std::vector<std::int64_t>(n), std::vector<double>(n),
-                std::vector<double>(n)};
-  std::vector<Habits> habits(n);
-  auto chance = [&](double p) { return engine::Uniform(chaos, 1000000) < p * 1e6; };
-
+  Game g = NewGame(options);
   auto start = std::chrono::steady_clock::now();
   std::clock_t cpu_start = std::clock();
   std::int64_t hands = 0;
   for (; hands < options.hands; ++hands) {
-    std::vector<std::int64_t> before(n);
-    for (size_t i = 0; i < n; ++i) {
-      int seat = static_cast<int>(i);
-      if (!engine::Occupied(table, seat)) {
-        if (engine::SitDown(table, seat, names[i], kBuyIn)) return Broken("Hinsetzen abgelehnt");
-        ledger.brought[i] += kBuyIn;
-      } else if (table.seats[i].stack > 2 * kBuyIn) {
-        // Winnings leave the table so that every hand is played with similar stacks.
-        ledger.taken[i] += engine::StandUp(table, seat, nullptr);
-        if (engine::SitDown(table, seat, names[i], kBuyIn)) return Broken("Hinsetzen abgelehnt");
-        ledger.brought[i] += kBuyIn;
-      } else if (table.seats[i].stack < kBuyIn) {
-        std::int64_t top_up = kBuyIn - table.seats[i].stack;
-        if (engine::AddChips(table, seat, top_up)) return Broken("Nachkaufen abgelehnt");
-        ledger.brought[i] += top_up;
-      }
-      before[i] = Net(table, ledger, i);
-    }
-    engine::ClearFinishedHand(table);
-    engine::StartHand(table, engine::ShuffledDeck(dealer));
-    int steps = 0;
-    while (engine::HandLive(table)) {
-      if (++steps > kMaxStepsPerHand) return Broken("eine Hand endet nicht");
-      if (chance(options.chaos)) {
-        auto seat = static_cast<int>(engine::Uniform(chaos, static_cast<std::uint32_t>(n)));
-        ledger.taken[static_cast<size_t>(seat)] += engine::StandUp(table, seat, nullptr);
-        continue;
-      }
-      int seat = engine::ToAct(table);
-      if (seat < 0) return Broken("niemand am Zug in einer laufenden Hand");
-      if (chance(options.chaos)) {
-        engine::TimeOut(table);
-        continue;
-      }
-      auto i = static_cast<size_t>(seat);
-      engine::BotMove move =
-          engine::BotDecide(settings[i], engine::View(table, seat), engine::HandActions(table),
-                            engine::Legal(table, seat), bot_rngs[i]);
-      engine::Outcome outcome = engine::Act(table, seat, move.kind, move.amount);
-      if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
-        return Broken(Describe(table, seat, move, *refusal));
-      }
-      if (!engine::ChipsConserved(table)) return Broken("Chips nicht erhalten");
-    }
-    if (!engine::ChipsConserved(table)) return Broken("Chips nicht erhalten");
-    std::int64_t total = 0;
-    for (size_t i = 0; i < n; ++i) {
-      std::int64_t net = Net(table, ledger, i);
-      total += net;
-      double delta = double(net - before[i]) / double(config.big_blind);
-      ledger.sum[i] += delta;
-      ledger.sum_sq[i] += delta * delta;
-    }
-    if (total != 0) return Broken("Gewinne und Verluste gleichen sich nicht aus");
-    Count(engine::HandActions(table), habits, table);
+    if (base::Status seated = SeatEveryone(g); !seated) return seated.error();
+    std::vector<std::int64_t> before(g.names.size());
+    for (size_t i = 0; i < before.size(); ++i) before[i] = Net(g, i);
+    if (base::Status played = PlayHand(g, options.chaos); !played) return played.error();
+    if (base::Status tallied = Tally(g, before); !tallied) return tallied.error();
   }
   Report report;
   report.hands = hands;
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-  for (size_t i = 0; i < n; ++i) {
-    double mean = ledger.sum[i] / double(hands);
-    double var = ledger.sum_sq[i] / double(hands) - mean * mean;
-    PlayerResult result;
-    result.style = options.players[i];
-    result.name = names[i];
-    result.bb_per_100 = 100 * mean;
-    result.ci95 = 100 * 1.96 * std::sqrt(std::max(0.0, var) / double(hands));
-    const Habits& h = habits[i];
-    double dealt = double(std::max<std::int64_t>(1, h.dealt));
-    result.vpip = 100 * double(h.voluntary) / dealt;
-    result.pfr = 100 * double(h.raised) / dealt;
-    result.aggression = h.calls > 0        ? double(h.aggressive) / double(h.calls)
-                        : h.aggressive > 0 ? std::numeric_limits<double>::infinity()
-                                           : 0;
-    report.players.push_back(std::move(result));
-  }
+  for (size_t i = 0; i < g.names.size(); ++i) report.players.push_back(ResultOf(g, i, hands));
   return report;
 }
 

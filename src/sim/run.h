@@ -19,6 +19,15 @@ struct PlayerResult {
   double pfr = 0;
   // After the flop: bets and raises per call (infinite when it bet but never called).
   double aggression = 0;
+  // In per cent: of the hands in which it saw the flop, those it took to the showdown; of the
+  // flop continuation bets it faced, those it folded to; of the river bets it faced with top
+  // pair or better, those it folded to.
+  double showdown = 0;
+  double fold_to_cbet = 0;
+  double river_fold_top = 0;
+  // Its average bet after the flop as a share of the pot, with top pair or better and without.
+  double bet_size_top = 0;
+  double bet_size_other = 0;
 };
 
 struct Report {

@@ -21,7 +21,9 @@ namespace engine {
 namespace {
 
 constexpr BotStyle kAllStyles[] = {BotStyle::kTight,  BotStyle::kLoose,  BotStyle::kAggressive,
-                                   BotStyle::kEquity, BotStyle::kCaller, BotStyle::kRandom};
+                                   BotStyle::kEquity, BotStyle::kCaller, BotStyle::kRandom,
+                                   BotStyle::kManiac, BotStyle::kBettor, BotStyle::kStation,
+                                   BotStyle::kTag};
 constexpr BotStyle kPlayers[] = {BotStyle::kTight, BotStyle::kLoose, BotStyle::kAggressive};
 
 // Six bots of every style play hands with short and deep stacks; each move must be accepted
@@ -43,7 +45,7 @@ TEST(Bot, EveryMoveIsAcceptedAsSent) {
       while (HandLive(table)) {
         int seat = ToAct(table);
         BotSettings settings;
-        settings.style = kAllStyles[static_cast<size_t>(seat + hand) % 6];
+        settings.style = kAllStyles[static_cast<size_t>(seat + hand) % std::size(kAllStyles)];
         settings.monte_carlo = monte_carlo;
         settings.samples = 200;
         TableView view = View(table, seat);
@@ -264,6 +266,57 @@ TEST(Bot, TestOpponentsCallOrCheckAndPlayAtRandom) {
     kinds.insert(BotDecide(random, facing, {}, LegalFor(facing), rng).kind);
   EXPECT_EQ(kinds,
             (std::set<ActionKind>{ActionKind::kFold, ActionKind::kCall, ActionKind::kRaise}));
+}
+
+struct LineCase {
+  const char* what;
+  BotStyle style;
+  Street street;
+  const char* hole;
+  const char* board;
+  std::int64_t pot, bet;  // as Facing takes them, heads-up
+  ActionKind kind;
+  std::int64_t amount;
+};
+
+// The measuring opponents play their fixed lines (heads-up, first to act, nothing before).
+const LineCase kLines[] = {
+    {"the maniac bets the pot", BotStyle::kManiac, Street::kFlop, "7c 2d", "Ah Kd 9s", 100, 0,
+     ActionKind::kBet, 100},
+    {"the maniac raises the pot: 50 to call, then 200", BotStyle::kManiac, Street::kFlop, "7c 2d",
+     "Ah Kd 9s", 100, 50, ActionKind::kRaise, 250},
+    {"the bettor folds without top pair", BotStyle::kBettor, Street::kTurn, "Kc Qd", "Ah Kd 9s 2c",
+     100, 50, ActionKind::kFold, 0},
+    {"the bettor calls with top pair", BotStyle::kBettor, Street::kTurn, "As 3c", "Ah Kd 9s 2c",
+     100, 50, ActionKind::kCall, 0},
+    {"the bettor bets only when checked to", BotStyle::kBettor, Street::kTurn, "As 3c",
+     "Ah Kd 9s 2c", 100, 0, ActionKind::kCheck, 0},
+    {"the station calls with bottom pair", BotStyle::kStation, Street::kRiver, "2s 3c",
+     "Ah Kd 9s 2c 7h", 100, 100, ActionKind::kCall, 0},
+    {"the station folds nothing at all", BotStyle::kStation, Street::kRiver, "Js Tc",
+     "Ah Kd 9s 2c 7h", 100, 100, ActionKind::kFold, 0},
+    {"the station never bets", BotStyle::kStation, Street::kRiver, "As Ac", "Ah Kd 9s 2c 7h", 100,
+     0, ActionKind::kCheck, 0},
+    {"the tag bets top pair two thirds of the pot", BotStyle::kTag, Street::kFlop, "As Qc",
+     "Ah Kd 9s", 150, 0, ActionKind::kBet, 100},
+    {"the tag checks without it", BotStyle::kTag, Street::kFlop, "Qs Qc", "Ah Kd 9s", 150, 0,
+     ActionKind::kCheck, 0},
+    {"the tag raises two pair", BotStyle::kTag, Street::kFlop, "As Kc", "Ah Kd 9s", 100, 50,
+     ActionKind::kRaise, 200},
+    {"the tag folds rubbish first in", BotStyle::kTag, Street::kPreflop, "7c 2d", "", 0, 20,
+     ActionKind::kFold, 0},
+    {"the tag raises aces", BotStyle::kTag, Street::kPreflop, "Ac Ad", "", 0, 20,
+     ActionKind::kRaise, 60},
+};
+
+TEST(Bot, MeasuringOpponentsPlayTheirLines) {
+  for (const LineCase& c : kLines) {
+    SCOPED_TRACE(c.what);
+    TableView view = Facing(c.street, c.hole, c.board, c.pot, c.bet, 1);
+    Rng rng = SeededRng(1);
+    EXPECT_EQ(BotDecide(BotSettings{c.style}, view, {}, LegalFor(view), rng),
+              (BotMove{c.kind, c.amount}));
+  }
 }
 
 TEST(Bot, StyleWordsAndNames) {

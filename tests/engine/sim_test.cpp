@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/table.h"
+#include "sim/habits.h"
 #include "sim/options.h"
 #include "sim/run.h"
+#include "table_support.h"
 
 namespace sim {
 namespace {
@@ -94,6 +97,52 @@ TEST(Simulate, CountsVoluntaryHandsRaisesAndAggression) {
   EXPECT_GT(report->players[0].aggression, 0);
   EXPECT_GT(report->players[1].vpip, 50);
   EXPECT_EQ(report->players[1].pfr, 0);
+}
+
+// Plays a hand at a table of three 2,000 stacks (button on seat 0, blinds on 1 and 2) and
+// counts it.
+void CountScripted(const std::vector<std::string>& holes, const std::vector<std::string>& steps,
+                   std::vector<Habits>& habits) {
+  engine::Table table = engine::testing::TableWith({2000, 2000, 2000});
+  engine::StartHand(table,
+                    engine::testing::DeckFor({holes[1], holes[2], holes[0]}, "Kh 7c 2d 9s 4c"));
+  for (const std::string& step : steps) {
+    ASSERT_TRUE(std::holds_alternative<engine::Events>(engine::testing::Play(table, step))) << step;
+  }
+  ASSERT_FALSE(engine::HandLive(table));
+  CountHand(table.record, habits);
+}
+
+// Two hands on Kh 7c 2d 9s 4c. In the first the button raises with top pair and bets every
+// street (0.43, 0.5 and 0.75 of the pot), the small blind calls the c-bet with top pair too
+// and folds it on the river. In the second everybody limps, the button bets middle pair and
+// the small blind calls it to a showdown.
+TEST(Habits, ShowdownsCBetsRiverFoldsAndBetSizes) {
+  std::vector<Habits> habits(3);
+  CountScripted({"Ah Kd", "Ks Qs", "3c 5d"},
+                {"0 raise 60", "1 call", "2 fold", "1 check", "0 bet 60", "1 call", "1 check",
+                 "0 bet 130", "1 call", "1 check", "0 bet 390", "1 fold"},
+                habits);
+  CountScripted({"7s 6s", "Ah Qd", "3c 5d"},
+                {"0 call", "1 call", "2 check", "1 check", "2 check", "0 bet 30", "1 call",
+                 "2 fold", "1 check", "0 check", "1 check", "0 check"},
+                habits);
+  EXPECT_EQ(habits[0].voluntary, 2);
+  EXPECT_EQ(habits[0].raised, 1);
+  EXPECT_EQ(habits[2].voluntary, 0);  // the big blind's check is not voluntary
+  EXPECT_EQ(habits[0].saw_flop, 2);
+  EXPECT_EQ(habits[0].showdowns, 1);
+  EXPECT_EQ(habits[2].saw_flop, 1);
+  EXPECT_EQ(habits[2].showdowns, 0);
+  EXPECT_EQ(habits[1].cbets_faced, 1);  // a bet by a limper is no c-bet
+  EXPECT_EQ(habits[1].cbet_folds, 0);
+  EXPECT_EQ(habits[1].river_bets_faced_top, 1);
+  EXPECT_EQ(habits[1].river_folds_top, 1);
+  EXPECT_EQ(habits[0].bets_top, 3);
+  EXPECT_NEAR(AverageSize(habits[0].bet_size_top, habits[0].bets_top),
+              (60.0 / 140 + 0.5 + 0.75) / 3, 1e-9);
+  EXPECT_EQ(habits[0].bets_other, 1);
+  EXPECT_NEAR(AverageSize(habits[0].bet_size_other, habits[0].bets_other), 0.5, 1e-9);
 }
 
 // Runs the program with arguments; its exit status and standard output.

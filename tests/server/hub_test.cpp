@@ -56,9 +56,9 @@ class HubTest : public ::testing::Test {
     store_ = std::move(*store);
   }
 
-  void Start(int bots = 0) {
+  void Start(int bots = 0, int seats = 6) {
     server::HubSettings s;
-    s.table.seats = 6;
+    s.table.seats = seats;
     s.table.small_blind = 10;
     s.table.big_blind = 20;
     s.table.min_buy_in = 400;
@@ -283,6 +283,49 @@ TEST_F(HubTest, ABrokeBotIsToppedUpBeforeItSits) {
                                [&](const auto& s) { return s.occupied && s.name == bot->name; });
   ASSERT_NE(it, seats.end()) << "the bot did not sit";
   EXPECT_EQ(it->stack, 2000);
+}
+
+// Heads-up, a person moves all in at every turn against a bot that bought in with its last
+// 400 chips: once the bot is broke it is refilled and buys in again in its seat, and the next
+// hand is dealt to both.
+TEST_F(HubTest, ABrokeBotBuysInAgainAndTheGameGoesOn) {
+  const std::string botName(engine::BotNames()[0]);
+  ASSERT_TRUE(store_->CreateAccount(botName, server::NameKey(botName), "", true));
+  Sql("UPDATE accounts SET balance = 400 WHERE name = '" + botName + "'");
+  Start(1, 2);
+  ASSERT_EQ(hub_->table().seats[0].name, botName);
+  const server::ConnId anna = Join("Anna");
+  Send(anna, protocol::Sit{1, 2000});
+  for (int step = 0; step < 2000 && Balance(botName) == 0; ++step) {
+    auto [env, state] = LastState(anna);
+    const bool live = state.Street != "waiting" && state.Street != "complete";
+    if (!live || state.ToAct != 1) {
+      Fire();
+      continue;
+    }
+    const auto& me = (*state.Seats)[1];
+    const bool canRaise = !(*state.Seats)[0].AllIn && me.Stack + me.Bet > state.CurrentBet;
+    if (canRaise) {
+      Act(anna, state.CurrentBet == 0 ? "bet" : "raise", me.Stack + me.Bet);
+    } else {
+      Act(anna, CheckOrCall(state));
+    }
+    if (hub_->table().seats[1].stack == 0 && !engine::HandLive(hub_->table())) {
+      Send(anna, protocol::Refill{});  // Anna went broke first: she sits again
+      Send(anna, protocol::Sit{1, 2000});
+    }
+  }
+  ASSERT_EQ(Balance(botName), 10000 - 2000) << "the bot never went broke";
+  EXPECT_EQ(hub_->table().seats[0].name, botName);
+  EXPECT_EQ(hub_->table().seats[0].stack, 2000);
+  const int64_t hand = engine::HandNumber(hub_->table());
+  Fire();
+  EXPECT_EQ(engine::HandNumber(hub_->table()), hand + 1);
+  EXPECT_TRUE(hub_->table().seats[0].in_hand);
+  EXPECT_TRUE(hub_->table().seats[1].in_hand);
+  // Every chip is accounted for, but for the 9.600 the bot's balance lost outside the ledger.
+  const server::ChipTotals t = store_->Totals().value();
+  EXPECT_EQ(t.balances + t.atTable, t.issued - 9600);
 }
 
 TEST_F(HubTest, ABotWhoseNameAPersonsLooksLikeStaysAway) {

@@ -97,9 +97,34 @@ TEST(ServerOptions, HelpAndVersion) {
   const std::string usage = ServerUsage();
   for (const char* name : {"-listen", "-data", "-cert", "-key", "-bots", "-seats", "-small-blind",
                            "-big-blind", "-min-buyin", "-max-buyin", "-timeout", "-bot-delay",
-                           "-pause", "-seed", "-history", "-version"}) {
+                           "-pause", "-seed", "-history", "-check-db", "-version"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
+}
+
+// Each switch sets its own field, bare or with a value.
+TEST(ServerOptions, SwitchesSetOnlyTheirOwnField) {
+  struct Case {
+    std::vector<std::string> args;
+    bool version;
+    bool checkDb;
+  };
+  const Case kCases[] = {
+      {{}, false, false},
+      {{"-check-db"}, false, true},
+      {{"--check-db=true"}, false, true},
+      {{"-check-db=false"}, false, false},
+      {{"-version"}, true, false},
+      {{"-version=0", "-check-db=1"}, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    auto r = parse(c.args);
+    ASSERT_EQ(r.outcome, Outcome::kRun) << r.complaint;
+    EXPECT_EQ(r.options.version, c.version);
+    EXPECT_EQ(r.options.checkDb, c.checkDb);
+  }
+  EXPECT_EQ(parse({"-check-db=vielleicht"}).outcome, Outcome::kError);
 }
 
 TEST(ServerOptions, DataDirectoryDefault) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "server/child.h"
+#include "server/history_db.h"
 #include "support/run.h"
 #include "support/temp_dir.h"
 
@@ -70,6 +71,38 @@ TEST(Program, AnEmptyOrDamagedDatabaseStopsTheStart) {
     EXPECT_NE(r.err.find(dir / "poker.db"), std::string::npos) << r.err;
     EXPECT_EQ(test_support::ReadFile(dir / "poker.db"), c.content) << "the file was changed";
   }
+}
+
+// The whole database is read at start only with -check-db: a damaged page
+// among old hands stops the start then, and otherwise the server starts and
+// the newest hands are printed.
+TEST(Program, TheWholeDatabaseIsCheckedOnlyWhenAsked) {
+  test_support::TempDir dir;
+  const std::string db = dir / "poker.db";
+  ASSERT_NO_FATAL_FAILURE(server_test::FillHistory(db, 20000));
+  ASSERT_NO_FATAL_FAILURE(server_test::DamagePage(db, server_test::MiddleHistoryPage(db)));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {{"-history", "1"}, 0, "Hand #20000 ", ""},
+      {{"-check-db", "-history", "1"}, 1, "", "beschädigt"},
+      {{"-check-db", "-listen", "127.0.0.1:0"}, 1, "", "beschädigt"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> argv = {POKER_SERVER_BINARY, "-data", dir.path()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const test_support::RunResult r = test_support::Run(argv, {.limit = 30s});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  Child server({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});
+  EXPECT_TRUE(server.WaitForOutput("lauscht an", 30s));
 }
 
 TEST(Program, ASecondServerOnTheSameDataDirectoryRefusesToStart) {

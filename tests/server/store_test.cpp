@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "server/history_db.h"
 #include "support/temp_dir.h"
 
 namespace server {
@@ -102,7 +103,7 @@ TEST_F(StoreTest, LastHandsComeOldestFirst) {
   auto last = store_->LastHands(3).value();
   ASSERT_EQ(last.size(), 3u);
   EXPECT_EQ(last[0].hand, 3);
-  EXPECT_EQ(last[2].text, "Hand #5\n");
+  EXPECT_EQ(last[2].record, "Hand #5\n");
 }
 
 TEST(StoreOpen, ADamagedOrEmptyDatabaseIsRefusedAndANewOneIsPrivate) {
@@ -141,6 +142,30 @@ TEST(StoreOpen, ADamagedOrEmptyDatabaseIsRefusedAndANewOneIsPrivate) {
   // The empty file is left as it was, not made into a new database.
   ASSERT_EQ(::stat((dir / "empty.db").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
+}
+
+// Opening reads the accounts and the chips, not the history, which is nearly
+// all of a large file: a damaged page among old hands goes unnoticed until
+// the full check is asked for, and the newest hands are still there.
+TEST(StoreOpen, TheQuickCheckLeavesTheHistoryToTheFullCheck) {
+  test_support::TempDir dir;
+  const std::string db = dir / "poker.db";
+  ASSERT_NO_FATAL_FAILURE(server_test::FillHistory(db, 20000));
+  const int64_t page = server_test::MiddleHistoryPage(db);
+  ASSERT_NO_FATAL_FAILURE(server_test::DamagePage(db, page));
+
+  auto full = Store::Open(db, DbCheck::kFull);
+  ASSERT_FALSE(full) << "page " << page << " was damaged";
+  EXPECT_NE(full.error().text().find("beschädigt"), std::string::npos) << full.error().text();
+
+  auto quick = Store::Open(db);
+  ASSERT_TRUE(quick) << quick.error().text();
+  EXPECT_EQ((*quick)->LastHandNumber().value(), 20000);
+  auto last = (*quick)->LastHands(3);
+  ASSERT_TRUE(last) << last.error().text();
+  ASSERT_EQ(last->size(), 3u);
+  EXPECT_EQ(last->front().hand, 19998);
+  ASSERT_TRUE((*quick)->FindByKey("anna").value());
 }
 
 }  // namespace
