@@ -27,20 +27,20 @@ std::optional<int64_t> parseInt(std::string_view text) {
 
 constexpr std::string_view kWholeNumber = "erwartet eine ganze Zahl ab 0";
 
-template <int64_t ServerOptions::*field>
+template <int64_t ServerOptions::*Field>
 std::optional<std::string> setCount(ServerOptions& o, std::string_view text) {
   const std::optional<int64_t> v = parseInt(text);
   if (!v || *v < 0) return std::string(kWholeNumber);
-  o.*field = *v;
+  o.*Field = *v;
   return std::nullopt;
 }
 
-template <std::chrono::milliseconds ServerOptions::*field>
+template <std::chrono::milliseconds ServerOptions::*Field>
 std::optional<std::string> setWait(ServerOptions& o, std::string_view text) {
   const std::optional<std::chrono::milliseconds> d = ParseDuration(text);
   if (!d) return "erwartet z. B. 800ms, 3s oder 0";
   if (*d > kLongestWait) return "höchstens 10m";
-  o.*field = *d;
+  o.*Field = *d;
   return std::nullopt;
 }
 
