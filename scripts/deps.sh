@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git
   libssl-dev libsimdjson-dev libutf8proc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev libsodium-dev libasio-dev libicu-dev
+  libsqlite3-dev sqlite3 libsodium-dev libasio-dev libicu-dev
   tmux openssl python3
   clang-14 libclang-rt-14-dev clang-format clang-tidy-14
 )

@@ -108,6 +108,10 @@ constexpr Def kDefs[] = {
      nullptr, setSeed},
     {"history", OptionKind::kValue, "die letzten N Hände ausgeben und beenden", nullptr, nullptr,
      setHistory},
+    {"keep-hands", OptionKind::kValue,
+     "so viele der letzten Hände bleiben im Verlauf, ältere werden im Hintergrund gelöscht; 0: "
+     "alle behalten (Vorgabe: 100000)",
+     nullptr, nullptr, setCount<&ServerOptions::keepHands>},
     {"check-db", OptionKind::kSwitch,
      "beim Start die ganze Datenbank prüfen (dauert bei großen Dateien lange; sonst nur Konten "
      "und Chips)",

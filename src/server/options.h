@@ -29,6 +29,7 @@ struct ServerOptions {
   std::chrono::milliseconds pause{3000};
   std::optional<uint64_t> seed;
   std::optional<int64_t> history;  // print the last N hands and exit
+  int64_t keepHands = 100000;      // hands kept in the history; 0: all
   bool checkDb = false;            // the whole database checked at start
   bool version = false;
 };

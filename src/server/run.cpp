@@ -16,6 +16,7 @@
 #include "server/data_lock.h"
 #include "server/dev_cert.h"
 #include "server/history.h"
+#include "server/history_pruner.h"
 #include "server/options.h"
 #include "server/store.h"
 #include "server/tls_server.h"
@@ -197,9 +198,28 @@ void runThreads(asio::io_context& io) {
   for (std::thread& t : threads) t.join();
 }
 
+// Deletes hands beyond -keep-hands in the background, through a connection
+// of its own; nothing when the history is kept whole, or when the database
+// cannot be opened a second time (the server goes on; the log says why).
+std::unique_ptr<HistoryPruner> startPruner(const std::string& data, const ServerOptions& o,
+                                           TlsServer& server) {
+  if (o.keepHands == 0) return nullptr;
+  auto log = [&server](std::string_view line) {
+    asio::post(server.executor(), [&server, text = std::string(line)] { server.Log(text); });
+  };
+  auto store = Store::Open(data + "/poker.db");
+  if (!store) {
+    log("Verlauf wird nicht gekürzt: " + store.error().text());
+    return nullptr;
+  }
+  PruneSettings settings;
+  settings.keep = o.keepHands;
+  return std::make_unique<HistoryPruner>(std::move(*store), settings, log);
+}
+
 // Listens, starts the table and serves until a signal stops the server.
-int serve(asio::io_context& io, Signals& signals, Opened& opened, const ServerOptions& o,
-          std::ostream& out, std::ostream& err) {
+int serve(asio::io_context& io, Signals& signals, Opened& opened, const std::string& data,
+          const ServerOptions& o, std::ostream& out, std::ostream& err) {
   NetSettings net;
   net.lanes = kIoThreads;
   TlsServer server(io, opened.tls, *opened.store, hubSettings(o), net);
@@ -214,6 +234,7 @@ int serve(asio::io_context& io, Signals& signals, Opened& opened, const ServerOp
     return 1;
   }
   announce(server.LocalEndpoint(), opened.files.cert, out);
+  const std::unique_ptr<HistoryPruner> pruner = startPruner(data, o, server);
   runThreads(io);
   return 0;
 }
@@ -238,7 +259,7 @@ int RunServer(std::span<const std::string> args, std::ostream& out, std::ostream
   }
   if (signals.Interrupted(out)) return 0;
   raiseDescriptorLimit();
-  return serve(io, signals, *opened, o, out, err);
+  return serve(io, signals, *opened, *data, o, out, err);
 }
 
 }  // namespace server

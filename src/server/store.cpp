@@ -37,6 +37,7 @@ enum Query {
   kSetSkeleton,
   kNoSkeleton,
   kBalanceOf,
+  kPruneHands,
   kBegin,
   kCommit,
   kRollback,
@@ -70,6 +71,9 @@ constexpr const char* kSql[kQueryCount] = {
     "UPDATE accounts SET skeleton = ?2 WHERE id = ?1",
     "SELECT id, name_key FROM accounts WHERE skeleton IS NULL",
     "SELECT balance FROM accounts WHERE id = ?1",
+    // The oldest hands first, by the key: reads only what it deletes.
+    "DELETE FROM hands WHERE hand IN (SELECT hand FROM hands "
+    "WHERE hand <= (SELECT MAX(hand) FROM hands) - ?1 ORDER BY hand LIMIT ?2)",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -536,6 +540,13 @@ base::Result<std::vector<HandRow>> Store::LastHands(int64_t count) {
   s.reset();
   if (rc != SQLITE_DONE) return dbError(db_, "Verlauf lesen");
   return out;
+}
+
+base::Result<int64_t> Store::PruneHands(int64_t keep, int64_t batch) {
+  if (prepared(kPruneHands).bind(1, keep).bind(2, batch).step() != SQLITE_DONE) {
+    return dbError(db_, "Verlauf kürzen");
+  }
+  return static_cast<int64_t>(sqlite3_changes(db_));
 }
 
 base::Result<int64_t> Store::LastHandNumber() {

@@ -102,6 +102,10 @@ class Store {
   base::Result<std::vector<AccountRow>> Resync(const std::vector<StackRow>& seated);
 
   base::Result<std::vector<HandRow>> LastHands(int64_t count);
+  // Deletes up to batch of the oldest hands whose number is keep or more
+  // below the newest's (keep ≥ 1), in one short transaction of its own; how
+  // many it deleted.
+  base::Result<int64_t> PruneHands(int64_t keep, int64_t batch);
   base::Result<int64_t> LastHandNumber();
   base::Result<ChipTotals> Totals();
 

@@ -4,6 +4,7 @@
 #include <utf8proc.h>
 
 #include <cstring>
+#include <optional>
 
 #include "base/utf8.h"
 #include "term/text.h"
@@ -36,72 +37,91 @@ bool IsMark(const utf8proc_property_t& p) {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-}  // namespace
-
-Cluster NextCluster(std::string_view s) {
+// Printable ASCII before a byte that cannot extend it, or a frame's glyph
+// before one (as BoxOrBlockAt has them): a cluster of one cell. Nothing for
+// everything else.
+std::optional<Cluster> QuickCluster(std::string_view s) {
   const auto c0 = static_cast<unsigned char>(s[0]);
   if (c0 < 0x80) {
-    if (IsControl(c0)) return {1, 0, false};
-    // Printable ASCII ends before anything but a byte that may extend it.
-    if (s.size() == 1 || static_cast<unsigned char>(s[1]) < 0x80) return {1, 1, false};
+    if (IsControl(c0)) return Cluster{1, 0, false};
+    if (s.size() == 1 || static_cast<unsigned char>(s[1]) < 0x80) return Cluster{1, 1, false};
   } else if (BoxOrBlockAt(s, 0) &&
              (s.size() == 3 || static_cast<unsigned char>(s[3]) < 0x80 || BoxOrBlockAt(s, 3))) {
-    return {3, 1, false};
+    return Cluster{3, 1, false};
   }
-  const base::Rune first = c0 < 0x80 ? base::Rune{c0, 1, true} : DecodeAt(s, 0);
-  if (!first.valid) return {1, 1, false};                                   // drawn as U+FFFD
-  if (first.cp >= 0x80 && first.cp <= 0x9F) return {first.size, 0, false};  // C1 control
-  const auto cp0 = static_cast<utf8proc_int32_t>(first.cp);
-  const utf8proc_property_t& p0 = *utf8proc_get_property(cp0);
+  return std::nullopt;
+}
 
-  size_t i = first.size;
-  int count = 1;
+// Where a cluster that starts with `first` ends, and what it holds after it.
+struct Extent {
+  size_t end = 0;
+  int count = 1;              // code points
   bool marks = false;         // a mark after the first code point
   bool presentation = false;  // an emoji presentation selector
-  int boundclass = p0.boundclass;
+};
+
+Extent ExtendCluster(std::string_view s, const base::Rune& first, const utf8proc_property_t& p0) {
+  Extent e{first.size};
   // A prepended mark is drawn by terminals as a cell of its own: it joins
   // nothing that follows.
-  if (boundclass != UTF8PROC_BOUNDCLASS_PREPEND) {
-    utf8proc_int32_t state = 0;
-    utf8proc_int32_t prev = cp0;
-    while (i < s.size()) {
-      const auto next = static_cast<unsigned char>(s[i]);
-      if (IsControl(next)) break;
-      const base::Rune r = next < 0x80 ? base::Rune{next, 1, true} : DecodeAt(s, i);
-      if (!r.valid) break;
-      const auto cp = static_cast<utf8proc_int32_t>(r.cp);
-      const utf8proc_property_t* p = next < 0x80 ? nullptr : utf8proc_get_property(cp);
-      // Between two code points without special rules there is always a
-      // break; printable ASCII has none.
-      const int nextClass =
-          p == nullptr ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER) : p->boundclass;
-      if (boundclass == UTF8PROC_BOUNDCLASS_OTHER && nextClass == UTF8PROC_BOUNDCLASS_OTHER) break;
-      if (nextClass == UTF8PROC_BOUNDCLASS_PREPEND) break;
-      if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
-      if (p != nullptr && IsMark(*p)) marks = true;
-      if (r.cp == kEmojiPresentation) presentation = true;
-      prev = cp;
-      boundclass = nextClass;
-      ++count;
-      i += r.size;
-    }
+  if (p0.boundclass == UTF8PROC_BOUNDCLASS_PREPEND) return e;
+  int boundclass = p0.boundclass;
+  utf8proc_int32_t state = 0;
+  auto prev = static_cast<utf8proc_int32_t>(first.cp);
+  while (e.end < s.size()) {
+    const auto next = static_cast<unsigned char>(s[e.end]);
+    if (IsControl(next)) break;
+    const base::Rune r = next < 0x80 ? base::Rune{next, 1, true} : DecodeAt(s, e.end);
+    if (!r.valid) break;
+    const auto cp = static_cast<utf8proc_int32_t>(r.cp);
+    const utf8proc_property_t* p = next < 0x80 ? nullptr : utf8proc_get_property(cp);
+    // Between two code points without special rules there is always a
+    // break; printable ASCII has none.
+    const int nextClass =
+        p == nullptr ? static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER) : p->boundclass;
+    if (boundclass == UTF8PROC_BOUNDCLASS_OTHER && nextClass == UTF8PROC_BOUNDCLASS_OTHER) break;
+    if (nextClass == UTF8PROC_BOUNDCLASS_PREPEND) break;
+    if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
+    if (p != nullptr && IsMark(*p)) e.marks = true;
+    if (r.cp == kEmojiPresentation) e.presentation = true;
+    prev = cp;
+    boundclass = nextClass;
+    ++e.count;
+    e.end += r.size;
   }
+  return e;
+}
 
-  Cluster c{i, 1, count > 1};
-  if (first.cp < 0x80) return c;
+// The cells of a cluster that starts with a code point of 0x80 or more.
+Cluster Measure(const utf8proc_property_t& p0, const Extent& e) {
+  Cluster c{e.end, 1, e.count > 1};
   c.width = p0.charwidth;
   if (p0.boundclass == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR) {
     c.unsure = true;
-    if (count == 2) c.width = 2;  // a flag
-  } else if (c.width == 1 && presentation) {
+    if (e.count == 2) c.width = 2;  // a flag
+  } else if (c.width == 1 && e.presentation) {
     c.width = 2;  // an emoji presentation selector makes a narrow symbol wide
   } else if (c.width == 0) {
     c.unsure = true;
     // A mark with nothing to combine with still takes a cell, and so does a
     // prepended mark; invisible format characters alone take none.
-    if (IsMark(p0) || marks || p0.boundclass == UTF8PROC_BOUNDCLASS_PREPEND) c.width = 1;
+    if (IsMark(p0) || e.marks || p0.boundclass == UTF8PROC_BOUNDCLASS_PREPEND) c.width = 1;
   }
   return c;
+}
+
+}  // namespace
+
+Cluster NextCluster(std::string_view s) {
+  if (const std::optional<Cluster> quick = QuickCluster(s)) return *quick;
+  const auto c0 = static_cast<unsigned char>(s[0]);
+  const base::Rune first = c0 < 0x80 ? base::Rune{c0, 1, true} : DecodeAt(s, 0);
+  if (!first.valid) return {1, 1, false};                                   // drawn as U+FFFD
+  if (first.cp >= 0x80 && first.cp <= 0x9F) return {first.size, 0, false};  // C1 control
+  const utf8proc_property_t& p0 = *utf8proc_get_property(static_cast<utf8proc_int32_t>(first.cp));
+  const Extent e = ExtendCluster(s, first, p0);
+  if (first.cp < 0x80) return {e.end, 1, e.count > 1};
+  return Measure(p0, e);
 }
 
 std::vector<std::string_view> Graphemes(std::string_view text) {

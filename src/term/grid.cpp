@@ -74,58 +74,34 @@ std::string Grid::Dump() const {
 
 namespace {
 
-// Lays one row's bytes (without its "\n") into cells; returns the pen at its
-// end and whether a cluster went to the grid's text.
-struct RowParse {
-  Pen pen;
-  bool usedText = false;
-};
+// Fills one row's cells from left to right. Cells are written whole (no
+// partial stores), then their cluster bytes.
+class RowWriter {
+ public:
+  RowWriter(Cell* cells, int width, Pen pen, std::string& text)
+      : cells_(cells), width_(width), text_(text) {
+    SetPen(pen);
+  }
 
-RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells,
-                  int W, std::string& text) {
-  RowParse result;
-  int col = 0;
-  // Cells are written whole (no partial stores), then their cluster bytes.
-  // The cells of a one-byte character and of a blank with the current pen,
-  // indexed by whether the byte is a blank (an array, so that the compiler
-  // keeps them whole in memory rather than field by field).
-  Cell plain[2] = {{0, 1, 1, pen, 0}, {0, 0, 1, BlankPen(pen), 0}};
-  const Cell& blank = plain[1];
-  const auto putBlank = [&] {
-    if (col < W) cells[col] = blank;
-    ++col;
-  };
-  std::string drawn;  // room for a cluster drawn otherwise than it is written
-  const auto put = [&](std::string_view cluster, int width, bool unsure) {
-    if (width <= 0 || col >= W) {
-      col += width > 0 ? 1 : 0;  // clipped: only that it is past the edge matters
-      return;
-    }
-    if (width == 2 && col + 1 >= W) {
-      cells[col] = blank;
-      col += 2;
-      return;
-    }
-    cluster = FitCluster(cluster);
-    Cell c{0, static_cast<uint8_t>(cluster.size()), static_cast<uint8_t>(width), pen,
-           static_cast<uint8_t>(unsure ? Cell::kUnsure : 0)};
-    if (cluster.size() <= Cell::kInline) {
-      std::memcpy(&c.data, cluster.data(), cluster.size());
-    } else {
-      c.data = static_cast<uint32_t>(text.size());
-      text.append(cluster);
-      result.usedText = true;
-    }
-    cells[col] = c;
-    if (width == 2) cells[col + 1] = Cell{0, 0, 0, pen, 0};
-    col += width;
-  };
+  const Pen& pen() const { return plain_[0].pen; }
+  bool usedText() const { return usedText_; }
 
-  const size_t n = v.size();
-  size_t i = 0;
-  while (i < n) {
-    // A run of printable ASCII and box drawing: each character a cluster of
-    // its own, one cell wide.
+  void SetPen(const Pen& pen) {
+    plain_[0] = Cell{0, 1, 1, pen, 0};
+    plain_[1] = Cell{0, 0, 1, BlankPen(pen), 0};
+  }
+
+  // The run of printable ASCII and box drawing at v[i], each character a
+  // cluster of its own and one cell wide; returns where the run ends (i when
+  // there is none). A byte of 0x80 or more after it may extend its last
+  // character (a combining mark does): that one is left to Put.
+  size_t Run(std::string_view v, size_t i) {
+    // Locals, not members, in the loop: the compiler need not reload them
+    // after every store into a cell.
+    Cell* const cells = cells_;
+    const int width = width_;
+    int col = col_;
+    const size_t n = v.size();
     size_t j = i;
     size_t last = i;  // where the last character of the run starts
     int lastCol = col;
@@ -133,10 +109,10 @@ RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen p
       const auto b = static_cast<unsigned char>(v[j]);
       const size_t size = IsPrintableAscii(v[j]) ? 1 : BoxOrBlockAt(v, j) ? 3 : 0;
       if (size == 0) break;
-      if (col < W) {
+      if (col < width) {
         Cell* cell = cells + col;
         const bool space = b == ' ';
-        *cell = plain[space];
+        *cell = plain_[space];
         if (size == 1) {
           const char first = space ? '\0' : v[j];
           std::memcpy(&cell->data, &first, 1);
@@ -150,47 +126,115 @@ RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen p
       ++col;
       j += size;
     }
-    // A byte of 0x80 or more after it may extend the last character (a
-    // combining mark does): that one is left to the general case.
     if (j < n && static_cast<unsigned char>(v[j]) >= 0x80 && j > i) {
       j = last;
       col = lastCol;
     }
-    if (j > i) {
-      i = j;
-      continue;
+    col_ = col;
+    return j;
+  }
+
+  // A blank with the current pen.
+  void Blank() {
+    if (col_ < width_) cells_[col_] = plain_[1];
+    ++col_;
+  }
+
+  // Blanks up to the next multiple of eight.
+  void Tab() {
+    const int stop = (col_ / 8 + 1) * 8;
+    while (col_ < stop && col_ < width_) Blank();
+    col_ = std::max(col_, stop);
+  }
+
+  // A cluster of `width` cells (none: nothing is drawn). A wide character
+  // that does not fit into the last column leaves a blank there.
+  void Put(std::string_view cluster, int width, bool unsure) {
+    if (width <= 0 || col_ >= width_) {
+      col_ += width > 0 ? 1 : 0;  // clipped: only that it is past the edge matters
+      return;
     }
+    if (width == 2 && col_ + 1 >= width_) {
+      cells_[col_] = plain_[1];
+      col_ += 2;
+      return;
+    }
+    cluster = FitCluster(cluster);
+    Cell c{0, static_cast<uint8_t>(cluster.size()), static_cast<uint8_t>(width), pen(),
+           static_cast<uint8_t>(unsure ? Cell::kUnsure : 0)};
+    if (cluster.size() <= Cell::kInline) {
+      std::memcpy(&c.data, cluster.data(), cluster.size());
+    } else {
+      c.data = static_cast<uint32_t>(text_.size());
+      text_.append(cluster);
+      usedText_ = true;
+    }
+    cells_[col_] = c;
+    if (width == 2) cells_[col_ + 1] = Cell{0, 0, 0, pen(), 0};
+    col_ += width;
+  }
+
+  // Blanks with the default pen from where the row's bytes ended.
+  void Finish() {
+    if (col_ < width_) std::fill(cells_ + col_, cells_ + width_, kBlank);
+  }
+
+ private:
+  Cell* cells_;
+  int width_;
+  std::string& text_;
+  int col_ = 0;
+  // The cells of a one-byte character and of a blank with the current pen,
+  // indexed by whether the byte is a blank.
+  Cell plain_[2];
+  bool usedText_ = false;
+};
+
+// The cluster that starts v (no ASCII run, control or escape) into the row;
+// returns its size. `drawn` is room for a cluster drawn otherwise than it is
+// written.
+size_t PutCluster(std::string_view v, RowWriter& row, std::string& drawn) {
+  const Cluster k = NextCluster(v);
+  const std::string_view cluster = v.substr(0, k.size);
+  if (k.size == 1 && static_cast<unsigned char>(v[0]) >= 0x80) {
+    row.Put(kReplacement, 1, false);  // not UTF-8
+  } else if (cluster == " ") {
+    row.Blank();
+  } else if (k.width > 0) {
+    row.Put(k.unsure ? DrawnCluster(cluster, drawn) : cluster, k.width, k.unsure);
+  }
+  return k.size;
+}
+
+// Lays one row's bytes (without its "\n") into cells; returns the pen at its
+// end and whether a cluster went to the grid's text.
+struct RowParse {
+  Pen pen;
+  bool usedText = false;
+};
+
+RowParse ParseRow(std::string_view v, ColorProfile profile, SgrCache& sgr, Pen pen, Cell* cells,
+                  int W, std::string& text) {
+  RowWriter row(cells, W, pen, text);
+  std::string drawn;
+  size_t i = 0;
+  while (i < v.size()) {
     const auto c = static_cast<unsigned char>(v[i]);
     if (c == kEsc) {
       i = SkipEscape(v, i, profile, sgr, pen);
-      plain[0].pen = pen;
-      plain[1].pen = BlankPen(pen);
+      row.SetPen(pen);
       continue;
     }
     if (c < 0x20 || c == 0x7F) {
-      if (c == '\t') {
-        const int stop = (col / 8 + 1) * 8;
-        while (col < stop && col < W) putBlank();
-        col = std::max(col, stop);
-      }
+      if (c == '\t') row.Tab();
       ++i;
       continue;
     }
-    // A cluster that may span several code points.
-    const Cluster k = NextCluster(v.substr(i));
-    const std::string_view cluster = v.substr(i, k.size);
-    i += k.size;
-    if (k.size == 1 && c >= 0x80) {
-      put(kReplacement, 1, false);  // not UTF-8
-    } else if (cluster == " ") {
-      putBlank();
-    } else if (k.width > 0) {
-      put(k.unsure ? DrawnCluster(cluster, drawn) : cluster, k.width, k.unsure);
-    }
+    const size_t end = row.Run(v, i);
+    i = end > i ? end : i + PutCluster(v.substr(i), row, drawn);
   }
-  if (col < W) std::fill(cells + col, cells + W, kBlank);
-  result.pen = pen;
-  return result;
+  row.Finish();
+  return {row.pen(), row.usedText()};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "term/color_profile.h"
 #include "term/pen.h"
+#include "term/sgr_cache.h"
 
 namespace term {
 

@@ -1,4 +1,5 @@
-// SGR parameters into pen effects, colours brought down to the profile.
+// SGR parameters into pen effects (colours brought down to the profile),
+// and pens into SGR parameters.
 #include "term/pen.h"
 
 #include <algorithm>
@@ -76,8 +77,8 @@ class SgrReader {
 
 bool InByte(int v) { return v >= 0 && v <= 255; }
 
-// The colour of "38"/"48" (in f) with what follows it: 5;n or 2;r;g;b after
-// semicolons (read from the reader), or the same after colons within f
+// The colour of "38"/"48"/"58" (in f) with what follows it: 5;n or 2;r;g;b
+// after semicolons (read from the reader), or the same after colons within f
 // (2 may carry a colour space first: 38:2::r:g:b). False for a malformed colour.
 bool ExtendedColor(const SgrField& f, SgrReader& reader, CellColor& out) {
   std::array<int, 4> v{-1, -1, -1, -1};  // the mode, then up to three values
@@ -107,6 +108,23 @@ bool ExtendedColor(const SgrField& f, SgrReader& reader, CellColor& out) {
   return false;
 }
 
+// What the parameters below 30 switch: the attribute codes both ways, and
+// the other spellings of two of them.
+struct AttrSwitch {
+  uint8_t on = 0;
+  uint8_t off = 0;
+};
+constexpr std::array<AttrSwitch, 30> kAttrSwitches = [] {
+  std::array<AttrSwitch, 30> t{};
+  for (const AttrCode& a : kAttrCodes) {
+    t[a.on].on |= a.bit;
+    t[a.off].off |= a.bit;
+  }
+  t[6].on = kBlink;       // rapid blink
+  t[21].on = kUnderline;  // double underline
+  return t;
+}();
+
 void On(SgrEffect& e, uint8_t bits) {
   e.on = static_cast<uint8_t>(e.on | bits);
   e.off = static_cast<uint8_t>(e.off & ~bits);
@@ -125,114 +143,97 @@ void SetColor(SgrEffect& e, bool background, CellColor c) {
   e.set = (e.set & ~mask) | ColorWord(p);
 }
 
+// A basic colour's code (30–37, 40–47 and their bright forms 90–97,
+// 100–107) sets that colour; false for every other code.
+bool SetBasicColor(SgrEffect& e, int code, ColorProfile profile) {
+  const int bright = code >= 90 ? 8 : 0;
+  const int normal = code - (bright != 0 ? 60 : 0);
+  const int index = normal % 10;
+  if (normal < 30 || normal > 47 || index > 7) return false;
+  SetColor(e, normal >= 40,
+           Degrade(CellColor::Palette(static_cast<uint8_t>(index + bright)), profile));
+  return true;
+}
+
+// Applies one parameter to e; the extended colours read what follows them.
+void ApplyParam(const SgrField& f, SgrReader& reader, ColorProfile profile, SgrEffect& e) {
+  const int code = f.sub[0] < 0 ? 0 : f.sub[0];
+  if (code == 0) {
+    e = SgrEffect{};
+    e.off = 0xFF;
+    e.keep = 0;
+  } else if (code == 4 && f.count > 1 && f.sub[1] == 0) {
+    Off(e, kUnderline);  // 4:0; 4:1 to 4:5 are underline styles
+  } else if (code < static_cast<int>(kAttrSwitches.size())) {
+    On(e, kAttrSwitches[static_cast<size_t>(code)].on);
+    Off(e, kAttrSwitches[static_cast<size_t>(code)].off);
+  } else if (code == 38 || code == 48 || code == 58) {
+    CellColor c;
+    // 58, the underline colour, is not drawn here: its parameters are skipped.
+    if (ExtendedColor(f, reader, c) && code != 58) SetColor(e, code == 48, Degrade(c, profile));
+  } else if (code == 39 || code == 49) {
+    SetColor(e, code == 49, {});
+  } else {
+    SetBasicColor(e, code, profile);
+  }
+}
+
 }  // namespace
 
 SgrEffect ParseSgr(std::string_view params, ColorProfile profile) {
   SgrEffect e;
   SgrReader reader(params);
   SgrField f;
-  while (reader.Next(f)) {
-    const int code = f.sub[0] < 0 ? 0 : f.sub[0];
-    switch (code) {
-      case 0:
-        e = SgrEffect{};
-        e.off = 0xFF;
-        e.keep = 0;
-        break;
-      case 1:
-        On(e, kBold);
-        break;
-      case 2:
-        On(e, kFaint);
-        break;
-      case 3:
-        On(e, kItalic);
-        break;
-      case 4:
-        // 4:0 is "no underline"; 4:1..4:5 are underline styles.
-        if (f.count > 1 && f.sub[1] == 0) {
-          Off(e, kUnderline);
-        } else {
-          On(e, kUnderline);
-        }
-        break;
-      case 5:
-      case 6:
-        On(e, kBlink);
-        break;
-      case 7:
-        On(e, kReverse);
-        break;
-      case 8:
-        On(e, kConceal);
-        break;
-      case 9:
-        On(e, kStrike);
-        break;
-      case 21:
-        On(e, kUnderline);
-        break;  // double underline
-      case 22:
-        Off(e, kBold | kFaint);
-        break;
-      case 23:
-        Off(e, kItalic);
-        break;
-      case 24:
-        Off(e, kUnderline);
-        break;
-      case 25:
-        Off(e, kBlink);
-        break;
-      case 27:
-        Off(e, kReverse);
-        break;
-      case 28:
-        Off(e, kConceal);
-        break;
-      case 29:
-        Off(e, kStrike);
-        break;
-      case 38:
-      case 48: {
-        CellColor c;
-        if (ExtendedColor(f, reader, c)) SetColor(e, code == 48, Degrade(c, profile));
-        break;
-      }
-      case 58: {
-        CellColor ignored;  // underline colour: not drawn here, but its parameters are skipped
-        ExtendedColor(f, reader, ignored);
-        break;
-      }
-      case 39:
-        SetColor(e, false, {});
-        break;
-      case 49:
-        SetColor(e, true, {});
-        break;
-      default:
-        if (code >= 30 && code <= 37)
-          SetColor(e, false, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 30)), profile));
-        else if (code >= 40 && code <= 47)
-          SetColor(e, true, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 40)), profile));
-        else if (code >= 90 && code <= 97)
-          SetColor(e, false, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 82)), profile));
-        else if (code >= 100 && code <= 107)
-          SetColor(e, true, Degrade(CellColor::Palette(static_cast<uint8_t>(code - 92)), profile));
-        break;
-    }
-  }
+  while (reader.Next(f)) ApplyParam(f, reader, profile, e);
   return e;
 }
 
-const SgrEffect& SgrCache::Lookup(std::string_view params, ColorProfile profile) {
-  if (params.size() > SgrKey::kBytes) {
-    uncached_ = ParseSgr(params, profile);
-    return uncached_;
+void AppendColorParams(ShortText& out, const CellColor& c, bool background) {
+  switch (c.kind()) {
+    case CellColor::kDefault:
+      out.Add(background ? "49" : "39");
+      return;
+    case CellColor::kPalette:
+      if (c.v0() < 8) {
+        out.Int((background ? 40 : 30) + c.v0());
+      } else if (c.v0() < 16) {
+        out.Int((background ? 100 : 90) + c.v0() - 8);
+      } else {
+        out.Add(background ? "48;5;" : "38;5;");
+        out.Int(c.v0());
+      }
+      return;
+    case CellColor::kRgb:
+      out.Add(background ? "48;2;" : "38;2;");
+      out.Int(c.v0());
+      out.Char(';');
+      out.Int(c.v1());
+      out.Char(';');
+      out.Int(c.v2());
+      return;
   }
-  SgrKey key;
-  std::memcpy(key.words, params.data(), params.size());
-  return Lookup(key, params, profile);
+}
+
+void AppendPenParams(ShortText& out, const Pen& pen) {
+  bool first = true;
+  const auto separate = [&] {
+    if (!first) out.Char(';');
+    first = false;
+  };
+  for (const AttrCode& a : kAttrCodes) {
+    if (pen.attrs & a.bit) {
+      separate();
+      out.Int(a.on);
+    }
+  }
+  if (!(pen.fg == CellColor{})) {
+    separate();
+    AppendColorParams(out, pen.fg, false);
+  }
+  if (!(pen.bg == CellColor{})) {
+    separate();
+    AppendColorParams(out, pen.bg, true);
+  }
 }
 
 }  // namespace term

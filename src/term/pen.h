@@ -1,5 +1,6 @@
-// The graphic state of a cell (colours and attributes) and what SGR
-// sequences do to it.
+// The graphic state text is drawn with (colours and attributes): what SGR
+// sequences do to it and the SGR parameters that set it. Styled text, the
+// cell grid and the renderer all keep it in this one form.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "term/color_profile.h"
-#include "term/memo_table.h"
+#include "term/short_text.h"
 
 namespace term {
 
@@ -54,6 +55,18 @@ enum CellAttr : uint8_t {
   kReverse = 1 << 5,
   kConceal = 1 << 6,
   kStrike = 1 << 7,
+};
+
+// Each attribute with the SGR parameters that switch it on and off (22 ends
+// bold and faint alike), in the order they are written.
+struct AttrCode {
+  uint8_t bit;
+  uint8_t on;
+  uint8_t off;
+};
+inline constexpr AttrCode kAttrCodes[] = {
+    {kBold, 1, 22},  {kFaint, 2, 22},   {kItalic, 3, 23},  {kUnderline, 4, 24},
+    {kBlink, 5, 25}, {kReverse, 7, 27}, {kConceal, 8, 28}, {kStrike, 9, 29},
 };
 
 // The graphic state a cell is drawn with.
@@ -124,41 +137,12 @@ inline void ApplySgr(std::string_view params, ColorProfile profile, Pen& pen) {
   ParseSgr(params, profile).Apply(pen);
 }
 
-// The parameters of an SGR sequence of up to kBytes bytes as three words,
-// zero past the end (parameter bytes never are): a key hashed and compared a
-// word at a time.
-struct SgrKey {
-  static constexpr size_t kWords = 3;
-  static constexpr size_t kBytes = 8 * kWords;
-  uint64_t words[kWords] = {};
+// The SGR parameters of a colour: "31", "97", "38;5;196", "48;2;1;2;3", and
+// "39" or "49" for the default.
+void AppendColorParams(ShortText& out, const CellColor& c, bool background);
 
-  uint64_t Hash() const {
-    return ((words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^
-            (words[2] * 0x165667B19E3779F9ull)) *
-           0x9E3779B97F4A7C15ull;
-  }
-  friend bool operator==(const SgrKey&, const SgrKey&) = default;
-};
-
-// The effects of the SGR sequences seen: a view uses a handful of styles over
-// and over.
-class SgrCache {
- public:
-  const SgrEffect& Lookup(std::string_view params, ColorProfile profile);
-
-  // The same with the key of params (at most SgrKey::kBytes of them) at hand.
-  const SgrEffect& Lookup(const SgrKey& key, std::string_view params, ColorProfile profile) {
-    if (profile != profile_) {
-      effects_.Clear();
-      profile_ = profile;
-    }
-    return effects_.Get(key, key.Hash(), [&] { return ParseSgr(params, profile); });
-  }
-
- private:
-  MemoTable<SgrKey, SgrEffect, 256> effects_;
-  ColorProfile profile_ = ColorProfile::kTrueColor;
-  SgrEffect uncached_;
-};
+// The SGR parameters that set a pen after a reset, attributes first:
+// "1;38;5;196". Nothing for the default pen.
+void AppendPenParams(ShortText& out, const Pen& pen);
 
 }  // namespace term

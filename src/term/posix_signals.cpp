@@ -7,11 +7,14 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <iterator>
+
+#include "term/terminal_setup.h"
 
 namespace term::posix {
 namespace {
@@ -26,7 +29,19 @@ constexpr size_t kCrashes = std::size(kCrashSignals);
 // Then SIGTSTP, SIGCONT and SIGWINCH, last.
 constexpr size_t kSuspendSlot = kStops + kCrashes;
 constexpr size_t kContinueSlot = kSuspendSlot + 1;
-constexpr size_t kHandled = kContinueSlot + 2;
+constexpr size_t kResizeSlot = kContinueSlot + 1;
+constexpr size_t kHandled = kResizeSlot + 1;
+
+// The signal of each slot.
+constexpr std::array<int, kHandled> kSlotSignals = [] {
+  std::array<int, kHandled> slots{};
+  for (size_t i = 0; i < kStops; ++i) slots[i] = kStopSignals[i];
+  for (size_t i = 0; i < kCrashes; ++i) slots[kStops + i] = kCrashSignals[i];
+  slots[kSuspendSlot] = SIGTSTP;
+  slots[kContinueSlot] = SIGCONT;
+  slots[kResizeSlot] = SIGWINCH;
+  return slots;
+}();
 
 constexpr size_t kMaxRestoreText = 128;
 constexpr size_t kAltStackSize = 64 * 1024;
@@ -224,20 +239,27 @@ sigset_t TerminalSignals() {
   return set;
 }
 
-void Install(size_t slot, int sig, const struct sigaction& action) {
-  if (sigaction(sig, &action, &g_area.previous[slot]) == 0) g_area.installed[slot] = true;
+void Install(size_t slot, const struct sigaction& action) {
+  if (sigaction(kSlotSignals[slot], &action, &g_area.previous[slot]) == 0)
+    g_area.installed[slot] = true;
 }
 
-}  // namespace
+// Whether whoever started us ignores the signal: it then stays ignored.
+bool Ignored(int sig) {
+  struct sigaction current {};
+  sigaction(sig, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
 
-base::Status Arm(const RestorePlan& plan) {
-  if (plan.mainText.size() > kMaxRestoreText || plan.altText.size() > kMaxRestoreText) {
-    return base::Error(base::ErrorCode::kInvalidArgument, "terminal: restore text too long");
-  }
-  if (g_area.armed.exchange(true)) {
-    return base::Error(base::ErrorCode::kTerminal,
-                       "terminal: another terminal session is running in this process");
-  }
+struct sigaction PlainAction(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+void Fill(const RestorePlan& plan) {
   g_area.input = plan.input;
   g_area.output = plan.output;
   g_area.saved = plan.saved;
@@ -250,54 +272,56 @@ base::Status Arm(const RestorePlan& plan) {
   g_area.state.store(0);
   g_area.restoreDone.store(false);
   for (bool& b : g_area.installed) b = false;
+}
 
-  // The crash handler runs on a stack of its own where the thread has none,
-  // so that a stack overflow in the event loop still restores the terminal.
+// The crash handler runs on a stack of its own where the thread has none,
+// so that a stack overflow in the event loop still restores the terminal.
+void InstallAltStack() {
   g_area.stackInstalled = false;
   stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-    stack_t ours{};
-    ours.ss_sp = g_area.altStack;
-    ours.ss_size = sizeof(g_area.altStack);
-    if (sigaltstack(&ours, &g_area.previousStack) == 0) g_area.stackInstalled = true;
-  }
+  if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+  stack_t ours{};
+  ours.ss_sp = g_area.altStack;
+  ours.ss_size = sizeof(g_area.altStack);
+  if (sigaltstack(&ours, &g_area.previousStack) == 0) g_area.stackInstalled = true;
+}
 
-  g_area.live.store(true, std::memory_order_release);  // published before any handler is installed
-
+void InstallHandlers() {
   const sigset_t blocked = TerminalSignals();
   for (size_t i = 0; i < kStops; ++i) {
-    struct sigaction current_action {};
-    sigaction(kStopSignals[i], nullptr, &current_action);
-    if (current_action.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    if (Ignored(kStopSignals[i])) continue;
     struct sigaction action {};
     action.sa_handler = OnStop;
     action.sa_mask = blocked;
-    Install(i, kStopSignals[i], action);
+    Install(i, action);
   }
   for (size_t i = 0; i < kCrashes; ++i) {
     struct sigaction action {};
     action.sa_sigaction = OnCrash;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     action.sa_mask = blocked;
-    Install(kStops + i, kCrashSignals[i], action);
+    Install(kStops + i, action);
   }
-  // Suspending is left alone where whoever started us ignores it (a process
-  // group without job control).
-  struct sigaction suspend_current {};
-  sigaction(SIGTSTP, nullptr, &suspend_current);
-  if (suspend_current.sa_handler != SIG_IGN) Install(kSuspendSlot, SIGTSTP, SuspendAction());
-  struct sigaction cont {};
-  cont.sa_handler = OnContinue;
-  cont.sa_flags = SA_RESTART;
-  sigemptyset(&cont.sa_mask);
-  Install(kContinueSlot, SIGCONT, cont);
+  // Suspending is left alone where it is ignored (a process group without
+  // job control).
+  if (!Ignored(SIGTSTP)) Install(kSuspendSlot, SuspendAction());
+  Install(kContinueSlot, PlainAction(OnContinue));
+  Install(kResizeSlot, PlainAction(OnResize));
+}
 
-  struct sigaction resize {};
-  resize.sa_handler = OnResize;
-  resize.sa_flags = SA_RESTART;
-  sigemptyset(&resize.sa_mask);
-  Install(kHandled - 1, SIGWINCH, resize);
+}  // namespace
 
+base::Status Arm(const RestorePlan& plan) {
+  if (plan.mainText.size() > kMaxRestoreText || plan.altText.size() > kMaxRestoreText) {
+    return base::Error(base::ErrorCode::kInvalidArgument, "terminal: restore text too long");
+  }
+  if (g_area.armed.exchange(true)) {
+    return SessionRunning();
+  }
+  Fill(plan);
+  InstallAltStack();
+  g_area.live.store(true, std::memory_order_release);  // published before any handler is installed
+  InstallHandlers();
   g_area.previousTerminate = std::set_terminate(OnTerminate);
   return {};
 }
@@ -307,12 +331,7 @@ void Disarm() {
   std::set_terminate(g_area.previousTerminate);
   for (size_t i = 0; i < kHandled; ++i) {
     if (!g_area.installed[i]) continue;
-    const int sig = i < kStops              ? kStopSignals[i]
-                    : i < kStops + kCrashes ? kCrashSignals[i - kStops]
-                    : i == kSuspendSlot     ? SIGTSTP
-                    : i == kContinueSlot    ? SIGCONT
-                                            : SIGWINCH;
-    sigaction(sig, &g_area.previous[i], nullptr);
+    sigaction(kSlotSignals[i], &g_area.previous[i], nullptr);
     g_area.installed[i] = false;
   }
   if (g_area.stackInstalled) {

@@ -5,7 +5,6 @@
 #include "term/renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -17,36 +16,6 @@ constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kAltEnter = "\x1b[?1049h";
 constexpr std::string_view kAltLeave = "\x1b[?1049l";
-
-// A short escape sequence built on the stack, for comparing alternatives.
-class Seq {
- public:
-  void Add(std::string_view s) {
-    const size_t n = std::min(s.size(), sizeof(buf_) - len_);
-    std::memcpy(buf_ + len_, s.data(), n);
-    len_ += n;
-  }
-  void Char(char c) {
-    if (len_ < sizeof(buf_)) buf_[len_++] = c;
-  }
-  void Int(int v) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
-    Add(std::string_view(digits, static_cast<size_t>(end - digits)));
-  }
-  // CSI n final, the count left out when it is 1.
-  void Csi(int n, char final) {
-    Add("\x1b[");
-    if (n != 1) Int(n);
-    Add(std::string_view(&final, 1));
-  }
-  std::string_view view() const { return std::string_view(buf_, len_); }
-  size_t size() const { return len_; }
-
- private:
-  char buf_[96];  // the longest SGR change (every attribute, two 24-bit colours) is under 64 bytes
-  size_t len_ = 0;
-};
 
 size_t Digits(int v) {
   size_t digits = 1;
@@ -82,7 +51,7 @@ class Horizontal {
 
   size_t size() const { return size_; }
 
-  void AppendTo(Seq& out) const {
+  void AppendTo(ShortText& out) const {
     switch (kind_) {
       case kAbsolute:
         out.Csi(to_ + 1, 'G');
@@ -113,76 +82,44 @@ class Horizontal {
   size_t size_;
 };
 
-void AppendColor(Seq& out, const CellColor& c, bool bg) {
-  switch (c.kind()) {
-    case CellColor::kDefault:
-      out.Add(bg ? "49" : "39");
-      return;
-    case CellColor::kPalette:
-      if (c.v0() < 8) {
-        out.Int((bg ? 40 : 30) + c.v0());
-      } else if (c.v0() < 16) {
-        out.Int((bg ? 100 : 90) + c.v0() - 8);
-      } else {
-        out.Add(bg ? "48;5;" : "38;5;");
-        out.Int(c.v0());
-      }
-      return;
-    case CellColor::kRgb:
-      out.Add(bg ? "48;2;" : "38;2;");
-      out.Int(c.v0());
-      out.Char(';');
-      out.Int(c.v1());
-      out.Char(';');
-      out.Int(c.v2());
-      return;
-  }
-}
-
-struct AttrCode {
-  uint8_t bit;
-  std::string_view on;
-  std::string_view off;
-};
-constexpr AttrCode kAttrCodes[] = {
-    {kBold, "1", "22"},  {kFaint, "2", "22"},   {kItalic, "3", "23"},  {kUnderline, "4", "24"},
-    {kBlink, "5", "25"}, {kReverse, "7", "27"}, {kConceal, "8", "28"}, {kStrike, "9", "29"},
-};
-
 bool IsPlainBlank(const Cell& c) { return c.size == 0 && c.width == 1 && c.pen == Pen{}; }
 
-}  // namespace
+// Whether a cell can be written with the terminal's pen as it is (none: not
+// known; blankPen: what a blank shows of it).
+bool Fits(const Cell& c, const Pen* pen, const Pen& blankPen) {
+  return pen != nullptr && c.pen == (c.size == 0 ? blankPen : *pen);
+}
 
-namespace {
+// Whether the unchanged cells [from, to) are better written over than
+// jumped: no longer than the move (CUF, the shortest way forward on a row)
+// and no SGR change. A cluster of unsure width is never written in passing.
+bool Rewritable(const Cell* cells, int from, int to, const Pen* pen, const Pen& blankPen) {
+  if (pen == nullptr) return false;
+  const int gap = to - from;
+  const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
+  size_t rewrite = 0;
+  for (int x = from; x < to; ++x) {
+    const Cell& c = cells[x];
+    if (c.width == 0) continue;
+    if (!Fits(c, pen, blankPen) || (c.flags & Cell::kUnsure)) return false;
+    rewrite += std::max<size_t>(c.size, 1);
+    if (rewrite > move) return false;
+  }
+  return true;
+}
 
 // The SGR sequence that sets `to` after a reset.
-Seq FullSgr(const Pen& to) {
-  Seq full;
+ShortText FullSgr(const Pen& to) {
+  ShortText full;
   full.Add("\x1b[0");
-  for (const AttrCode& a : kAttrCodes) {
-    if (to.attrs & a.bit) {
-      full.Char(';');
-      full.Add(a.on);
-    }
-  }
-  if (!(to.fg == CellColor{})) {
-    full.Char(';');
-    AppendColor(full, to.fg, false);
-  }
-  if (!(to.bg == CellColor{})) {
-    full.Char(';');
-    AppendColor(full, to.bg, true);
-  }
+  if (!(to == Pen{})) full.Char(';');
+  AppendPenParams(full, to);
   full.Char('m');
   return full;
 }
 
-}  // namespace
-
-namespace {
-
-Seq BuildSgr(const Pen* from, const Pen& to) {
-  Seq none;
+ShortText BuildSgr(const Pen* from, const Pen& to) {
+  ShortText none;
   if (from != nullptr && *from == to) return none;
   if (to == Pen{}) {
     none.Add("\x1b[m");
@@ -192,7 +129,7 @@ Seq BuildSgr(const Pen* from, const Pen& to) {
 
   // The change relative to the current pen. Without anything to switch off
   // it is the shorter form; otherwise a reset may be shorter.
-  Seq diff;
+  ShortText diff;
   diff.Add("\x1b[");
   bool first = true;
   const auto sep = [&] {
@@ -210,28 +147,28 @@ Seq BuildSgr(const Pen* from, const Pen& to) {
       sent22 = true;
     }
     sep();
-    diff.Add(a.off);
+    diff.Int(a.off);
   }
   for (const AttrCode& a : kAttrCodes) {
     if (on & a.bit) {
       sep();
-      diff.Add(a.on);
+      diff.Int(a.on);
     }
   }
   bool toDefault = false;
   if (!(from->fg == to.fg)) {
     sep();
-    AppendColor(diff, to.fg, false);
+    AppendColorParams(diff, to.fg, false);
     toDefault = to.fg == CellColor{};
   }
   if (!(from->bg == to.bg)) {
     sep();
-    AppendColor(diff, to.bg, true);
+    AppendColorParams(diff, to.bg, true);
     toDefault = toDefault || to.bg == CellColor{};
   }
   diff.Char('m');
   if (off == 0 && !toDefault) return diff;
-  const Seq full = FullSgr(to);
+  const ShortText full = FullSgr(to);
   return diff.size() < full.size() ? diff : full;
 }
 
@@ -388,16 +325,28 @@ void Renderer::DrawRow(int r, bool cleared, std::string& out) {
   }
 }
 
+int Renderer::WriteUnsure(const Cell& c, int x, std::string& out) {
+  // Whatever width the terminal gives it, the cells it is measured to take
+  // are blank first and the next cell is reached explicitly.
+  ShortText erase;
+  erase.Csi(c.width, 'X');
+  out += erase.view();
+  out += next_.Text(c);
+  x += c.width;
+  if (x < width_) {
+    ShortText move;
+    move.Csi(x + 1, 'G');
+    out += move.view();
+  }
+  return x;
+}
+
 int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out) {
   const Grid& shown = screen_.shown;
   const auto same = [&](int x) {
     return x < forceFrom_ && SameCell(shown, prev[x], next_, cells[x]);
   };
-  // Whether a cell can be written with the terminal's pen as it is.
   Pen blankPen = BlankPen(pen_);
-  const auto fits = [&](const Cell& c) {
-    return penKnown_ && c.pen == (c.size == 0 ? blankPen : pen_);
-  };
   static constexpr char kBlank[Cell::kInline] = {' '};
   // Text and pen changes go through a buffer on the stack.
   char buf[512];
@@ -410,23 +359,11 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
   int writeTo = from;  // cells before this are written without looking again
   while (x < to) {
     if (x >= writeTo && same(x)) {
-      // An unchanged gap: write over it when that is no longer than the
-      // move (CUF, the shortest way forward on a row) and needs no SGR.
+      // An unchanged gap: written over when that is no longer than the move
+      // and needs no SGR.
       int y = x;
       while (y < to && same(y)) ++y;
-      if (y == to) break;
-      const int gap = y - x;
-      const size_t move = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
-      size_t rewrite = 0;
-      bool penFits = penKnown_;
-      for (int g = x; g < y && penFits && rewrite <= move; ++g) {
-        const Cell& c = cells[g];
-        if (c.width == 0) continue;
-        penFits =
-            fits(c) && !(c.flags & Cell::kUnsure);  // such a cluster is never written in passing
-        rewrite += std::max<size_t>(c.size, 1);
-      }
-      if (!penFits || rewrite > move) break;
+      if (y == to || !Rewritable(cells, x, y, penKnown_ ? &pen_ : nullptr, blankPen)) break;
       writeTo = y;
     }
     const Cell& c = cells[x];
@@ -435,43 +372,30 @@ int Renderer::WriteCells(const Cell* prev, const Cell* cells, int from, int to, 
       continue;
     }
     if (len > sizeof(buf) - SgrBytes::kRoom - Cell::kInline) flush();
-    if (!fits(c)) {
+    if (!Fits(c, penKnown_ ? &pen_ : nullptr, blankPen)) {
       const SgrBytes& change = ChangePen(c.pen);
       std::memcpy(buf + len, change.bytes, sizeof(change.bytes));  // only change.size bytes count
       len += change.size;
       blankPen = BlankPen(pen_);
     }
     if (c.flags & Cell::kUnsure) {
-      // Whatever width the terminal gives it, the cells it is measured to
-      // take are blank first and the next cell is reached explicitly.
       flush();
-      Seq erase;
-      erase.Csi(c.width, 'X');
-      out += erase.view();
-      out += next_.Text(c);
-      x += c.width;
-      if (x < width_) {
-        Seq move;
-        move.Csi(x + 1, 'G');
-        out += move.view();
-      }
-      continue;
-    }
-    if (c.size <= Cell::kInline) {
+      x = WriteUnsure(c, x, out);
+    } else if (c.size <= Cell::kInline) {
       // A blank is a space; other cells hold their bytes (only c.size of them count).
       std::memcpy(buf + len, c.size == 0 ? kBlank : reinterpret_cast<const char*>(&c.data),
                   Cell::kInline);
       len += std::max<size_t>(c.size, 1);
+      x += c.width;
     } else {
       flush();
       out += next_.Text(c);
+      x += c.width;
     }
-    x += c.width;
   }
   flush();
-  if (x > from)
-    screen_.col =
-        x >= width_ ? -1 : x;  // at the right margin: where it rests is the terminal's business
+  // At the right margin: where the cursor rests is the terminal's business.
+  if (x > from) screen_.col = x >= width_ ? -1 : x;
   return x;
 }
 
@@ -479,7 +403,7 @@ void Renderer::MoveTo(int row, int col, std::string& out) {
   if (screen_.row == row && screen_.col == col) return;
   // Relative moves where the cursor's row is known, unless CUP (on the
   // alternate screen, with the parameters that are 1 left out) is shorter.
-  Seq move;
+  ShortText move;
   bool relative = screen_.row >= 0;
   const int dy = row - screen_.row;
   const Horizontal horizontal(screen_.col, col);
@@ -524,7 +448,7 @@ void Renderer::SetPen(const Pen& pen, std::string& out) {
 
 const Renderer::SgrBytes& Renderer::ChangePen(const Pen& pen) {
   const auto make = [](const Pen* from, const Pen& to) {
-    const Seq seq = BuildSgr(from, to);
+    const ShortText seq = BuildSgr(from, to);
     SgrBytes sgr;
     sgr.size = static_cast<uint8_t>(std::min(seq.size(), sizeof(sgr.bytes)));
     std::memcpy(sgr.bytes, seq.view().data(), sgr.size);

@@ -65,6 +65,8 @@ class Renderer {
   // where that is cheaper than moving; stops at `to` or before a gap worth a
   // cursor move. Returns where it stopped.
   int WriteCells(const Cell* prev, const Cell* cells, int from, int to, std::string& out);
+  // Writes a cluster of unsure width at column x; returns the column after it.
+  int WriteUnsure(const Cell& c, int x, std::string& out);
   void MoveTo(int row, int col, std::string& out);
   void ReachRow(int row, std::string& out);
   void SetPen(const Pen& pen, std::string& out);

@@ -12,13 +12,13 @@
 namespace term {
 namespace {
 
-SgrState TextState(const Style& s) {
-  SgrState st;
-  if (s.bold) st.attrs |= 1u << 1;
-  if (s.faint) st.attrs |= 1u << 2;
-  st.fg = ColorParams(s.fg, false);
-  st.bg = ColorParams(s.bg, true);
-  return st;
+// The pen of a style's text.
+Pen TextPen(const Style& s) {
+  Pen pen;
+  pen.attrs = static_cast<uint8_t>((s.bold ? kBold : 0) | (s.faint ? kFaint : 0));
+  pen.fg = StyleColor(s.fg);
+  pen.bg = StyleColor(s.bg);
+  return pen;
 }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
@@ -34,76 +34,75 @@ std::string Repeat(std::string_view glyph, int cells) {
 }
 
 // The text with the style's colours and attributes, nothing else.
-std::string Paint(std::string_view text, const SgrState& st) {
-  if (st.Empty() && text.find('\x1b') == std::string_view::npos) return std::string(text);
-  return ComposeStyled(text, st);
+std::string Paint(std::string_view text, const Pen& pen) {
+  if (pen == Pen{} && text.find('\x1b') == std::string_view::npos) return std::string(text);
+  return ComposeStyled(text, pen);
 }
 
 bool IsBox(const Style& s) {
   return s.width > 0 || s.minHeight > 0 || !(s.border == kNoBorder) || !(s.padding == Padding{});
 }
 
-std::string RenderBox(const Style& s, std::string_view text) {
-  const SgrState st = TextState(s);
-  const int padL = std::max(s.padding.left, 0);
-  const int padR = std::max(s.padding.right, 0);
-  const int padT = std::max(s.padding.top, 0);
-  const int padB = std::max(s.padding.bottom, 0);
-
-  const int area = s.width > 0 ? std::max(1, s.width - padL - padR) : 0;
-  const std::string body = area > 0 ? Wrap(text, area) : std::string(text);
-  std::vector<std::string> lines = SplitStyledLines(body);
-
-  int textW = area;
+// The text area of a box: its lines, each with its width in cells, and the
+// cells inside the border (padding included).
+struct BoxText {
+  std::vector<std::string> lines;
   std::vector<int> widths;
-  widths.reserve(lines.size());
-  for (const std::string& l : lines) {
-    widths.push_back(Width(l));
-    textW = std::max(textW, widths.back());
-  }
-  const int inner = std::max(textW + padL + padR, s.width);
-  textW = inner - padL - padR;
+  int inner = 0;
+};
 
-  // With a background the padding and fill carry it; without one they are
-  // plain blanks and only the text is painted.
-  const bool paintAll = !st.bg.empty();
+// The text wrapped to the box's width (when it has one) and measured; a line
+// wider than the area widens the box.
+BoxText MeasureBox(const Style& s, const Padding& pad, std::string_view text) {
+  const int area = s.width > 0 ? std::max(1, s.width - pad.left - pad.right) : 0;
+  BoxText box;
+  box.lines = SplitStyledLines(area > 0 ? Wrap(text, area) : std::string(text));
+  int textW = area;
+  box.widths.reserve(box.lines.size());
+  for (const std::string& l : box.lines) {
+    box.widths.push_back(Width(l));
+    textW = std::max(textW, box.widths.back());
+  }
+  box.inner = std::max(textW + pad.left + pad.right, s.width);
+  return box;
+}
+
+// The rows inside the border: padding, the aligned lines, and blank rows up
+// to the minimum height. With a background the padding and fill carry it;
+// without one they are plain blanks and only the text is painted.
+std::vector<std::string> BoxRows(const Style& s, const Padding& pad, const BoxText& box) {
+  const Pen pen = TextPen(s);
+  const bool paintAll = !(pen.bg == CellColor{});
+  const int textW = box.inner - pad.left - pad.right;
   std::vector<std::string> rows;
-  rows.reserve(lines.size() + static_cast<size_t>(padT + padB + s.minHeight));
-  const std::string blank = paintAll ? Paint(Spaces(inner), st) : Spaces(inner);
-  for (int i = 0; i < padT; ++i) rows.push_back(blank);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int spare = textW - widths[i];
-    int left = 0;
-    if (s.align == Align::kCenter)
-      left = spare / 2;
-    else if (s.align == Align::kEnd)
-      left = spare;
+  rows.reserve(box.lines.size() + static_cast<size_t>(pad.top + pad.bottom + s.minHeight));
+  const std::string blank = paintAll ? Paint(Spaces(box.inner), pen) : Spaces(box.inner);
+  rows.insert(rows.end(), static_cast<size_t>(pad.top), blank);
+  for (size_t i = 0; i < box.lines.size(); ++i) {
+    const int spare = textW - box.widths[i];
+    const int left = s.align == Align::kCenter ? spare / 2 : s.align == Align::kEnd ? spare : 0;
     const int right = spare - left;
+    const std::string& line = box.lines[i];
     if (paintAll) {
-      rows.push_back(Paint(Spaces(padL + left) + lines[i] + Spaces(right + padR), st));
+      rows.push_back(Paint(Spaces(pad.left + left) + line + Spaces(right + pad.right), pen));
     } else {
-      rows.push_back(Spaces(padL + left) + Paint(lines[i], st) + Spaces(right + padR));
+      rows.push_back(Spaces(pad.left + left) + Paint(line, pen) + Spaces(right + pad.right));
     }
   }
-  for (int i = 0; i < padB; ++i) rows.push_back(blank);
+  rows.insert(rows.end(), static_cast<size_t>(pad.bottom), blank);
   while (static_cast<int>(rows.size()) < s.minHeight) rows.push_back(blank);
+  return rows;
+}
 
-  if (s.border == kNoBorder) {
-    std::string out;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (i) out += '\n';
-      out += rows[i];
-    }
-    return out;
-  }
-
-  SgrState bs;
-  bs.fg = ColorParams(s.borderFg, false);
+// The rows in the style's border, `inner` cells wide.
+std::string Frame(const Style& s, const std::vector<std::string>& rows, int inner) {
+  Pen pen;
+  pen.fg = StyleColor(s.borderFg);
   const BorderSet& b = s.border;
-  const std::string left = Paint(b.left, bs);
-  const std::string right = Paint(b.right, bs);
+  const std::string left = Paint(b.left, pen);
+  const std::string right = Paint(b.right, pen);
   std::string out =
-      Paint(std::string(b.topLeft) + Repeat(b.top, inner) + std::string(b.topRight), bs);
+      Paint(std::string(b.topLeft) + Repeat(b.top, inner) + std::string(b.topRight), pen);
   for (const std::string& r : rows) {
     out += '\n';
     out += left;
@@ -112,7 +111,21 @@ std::string RenderBox(const Style& s, std::string_view text) {
   }
   out += '\n';
   out +=
-      Paint(std::string(b.bottomLeft) + Repeat(b.bottom, inner) + std::string(b.bottomRight), bs);
+      Paint(std::string(b.bottomLeft) + Repeat(b.bottom, inner) + std::string(b.bottomRight), pen);
+  return out;
+}
+
+std::string RenderBox(const Style& s, std::string_view text) {
+  const Padding pad{std::max(s.padding.top, 0), std::max(s.padding.right, 0),
+                    std::max(s.padding.bottom, 0), std::max(s.padding.left, 0)};
+  const BoxText box = MeasureBox(s, pad, text);
+  const std::vector<std::string> rows = BoxRows(s, pad, box);
+  if (!(s.border == kNoBorder)) return Frame(s, rows, box.inner);
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += '\n';
+    out += rows[i];
+  }
   return out;
 }
 
@@ -120,7 +133,7 @@ std::string RenderBox(const Style& s, std::string_view text) {
 
 std::string Style::Render(std::string_view text) const {
   if (IsBox(*this)) return RenderBox(*this, text);
-  return Paint(text, TextState(*this));
+  return Paint(text, TextPen(*this));
 }
 
 Style operator|(Style a, const Style& b) {

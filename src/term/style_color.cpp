@@ -12,33 +12,29 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string TrueColor(uint32_t r, uint32_t g, uint32_t b, bool background) {
-  return std::string(background ? "48;2;" : "38;2;") + std::to_string(r) + ";" + std::to_string(g) +
-         ";" + std::to_string(b);
-}
-
-std::string HexColor(std::string_view hex, bool background) {
+CellColor HexColor(std::string_view hex) {
   int d[6];
   for (size_t i = 0; i < hex.size(); ++i) {
     d[i] = HexDigit(hex[i]);
     if (d[i] < 0) return {};
   }
   if (hex.size() == 3) {
-    return TrueColor(static_cast<uint32_t>(d[0] * 17), static_cast<uint32_t>(d[1] * 17),
-                     static_cast<uint32_t>(d[2] * 17), background);
+    return CellColor::Rgb(static_cast<uint8_t>(d[0] * 17), static_cast<uint8_t>(d[1] * 17),
+                          static_cast<uint8_t>(d[2] * 17));
   }
-  return TrueColor(static_cast<uint32_t>(d[0] * 16 + d[1]), static_cast<uint32_t>(d[2] * 16 + d[3]),
-                   static_cast<uint32_t>(d[4] * 16 + d[5]), background);
+  return CellColor::Rgb(static_cast<uint8_t>(d[0] * 16 + d[1]),
+                        static_cast<uint8_t>(d[2] * 16 + d[3]),
+                        static_cast<uint8_t>(d[4] * 16 + d[5]));
 }
 
 }  // namespace
 
-std::string ColorParams(std::string_view color, bool background) {
+CellColor StyleColor(std::string_view color) {
   if (color.empty()) return {};
   if (color[0] == '#') {
     const std::string_view hex = color.substr(1);
     if (hex.size() != 3 && hex.size() != 6) return {};
-    return HexColor(hex, background);
+    return HexColor(hex);
   }
   // A decimal number of any length: only its low three bytes matter, so keep
   // it modulo 2^24 and remember whether it ever reached 256.
@@ -50,10 +46,11 @@ std::string ColorParams(std::string_view color, bool background) {
     if (low >= 256) large = true;
     low &= 0xFFFFFFu;
   }
-  if (large) return TrueColor((low >> 16) & 0xFF, (low >> 8) & 0xFF, low & 0xFF, background);
-  if (low < 8) return std::to_string((background ? 40 : 30) + low);
-  if (low < 16) return std::to_string((background ? 100 : 90) + low - 8);
-  return std::string(background ? "48;5;" : "38;5;") + std::to_string(low);
+  if (large) {
+    return CellColor::Rgb(static_cast<uint8_t>(low >> 16), static_cast<uint8_t>(low >> 8),
+                          static_cast<uint8_t>(low));
+  }
+  return CellColor::Palette(static_cast<uint8_t>(low));
 }
 
 }  // namespace term

@@ -1,15 +1,16 @@
-// Colour texts as SGR parameters.
+// The colour texts of styles.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "term/pen.h"
 
 namespace term {
 
-// The SGR parameters that select the colour, for the foreground or the
-// background: "0".."15" give 30–37/90–97 (40–47/100–107), "16".."255"
-// 38;5;n (48;5;n), a number from 256 up and "#rgb"/"#rrggbb" 38;2;r;g;b
-// (48;2;r;g;b). Empty for every other text: no colour.
-std::string ColorParams(std::string_view color, bool background);
+// The colour a style's colour text names: "0".."255" a palette entry (the
+// first 16 the basic colours), a number from 256 up the 24-bit colour of its
+// low three bytes, "#rgb"/"#rrggbb" that 24-bit colour. Every other text is
+// no colour: the default.
+CellColor StyleColor(std::string_view color);
 
 }  // namespace term

@@ -12,11 +12,10 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "term/posix_signals.h"
 #include "term/terminal.h"
+#include "term/terminal_setup.h"
 
 namespace term {
 namespace {
@@ -24,17 +23,7 @@ namespace {
 using base::Error;
 using base::ErrorCode;
 
-// Cursor hidden, auto-wrap off: the renderer places every cell itself.
-constexpr std::string_view kSetup = "\x1b[?25l\x1b[?7l";
-// Ends a synchronized update that may be open, resets the pen, then shows
-// the cursor and turns auto-wrap back on; the second text leaves the
-// alternate screen first.
-constexpr std::string_view kRestoreMain = "\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
-constexpr std::string_view kRestoreAlt = "\x1b[?2026l\x1b[m\x1b[?1049l\x1b[?7h\x1b[?25h";
-
 constexpr std::string_view kEnterAlt = "\x1b[?1049h";
-
-constexpr WindowSize kFallbackSize{80, 24};
 
 Error SystemError(ErrorCode code, std::string_view what, int err) {
   return Error(code, "terminal: " + std::string(what) + ": " + std::strerror(err));
@@ -118,12 +107,8 @@ class PosixTerminal : public Terminal {
   }
 
   base::Result<Ready> Wait(std::optional<TimePoint> until) override {
-    int timeout = -1;
-    if (until) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
-      timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT_MAX));
-    }
+    const int timeout =
+        until ? static_cast<int>(std::min<int64_t>(MillisecondsUntil(*until), INT_MAX)) : -1;
     pollfd fds[3] = {{in_, POLLIN, 0}, {resizeRead_, POLLIN, 0}, {waker_->readFd(), POLLIN, 0}};
     if (poll(fds, 3, timeout) < 0) {
       if (errno == EINTR) return Ready{};
@@ -171,7 +156,7 @@ class PosixTerminal : public Terminal {
     const termios raw = RawMode(saved_);
     if (tcsetattr(in_, TCSANOW, &raw) != 0)
       return SystemError(ErrorCode::kTerminal, "switching the input to raw mode", errno);
-    std::string setup(kSetup);
+    std::string setup(kSetupText);
     if (alt_) setup += kEnterAlt;
     return Write(setup);
   }
@@ -184,13 +169,7 @@ class PosixTerminal : public Terminal {
   base::Status Spawn(std::function<void()> job) override {
     sigset_t old;
     posix::BlockTerminalSignals(&old);  // the new thread starts with this mask
-    base::Status status;
-    try {
-      std::thread(std::move(job)).detach();
-    } catch (const std::system_error& e) {
-      status =
-          Error(ErrorCode::kTerminal, std::string("terminal: cannot start a thread: ") + e.what());
-    }
+    base::Status status = StartThread(std::move(job));
     posix::RestoreSignalMask(old);
     return status;
   }
@@ -204,7 +183,7 @@ class PosixTerminal : public Terminal {
     sigset_t old;
     posix::BlockTerminalSignals(&old);
     if (posix::ClaimRestore()) {
-      status = WriteAll(altScreen() ? kRestoreAlt : kRestoreMain);
+      status = WriteAll(altScreen() ? kRestoreAltText : kRestoreMainText);
       // Keys typed but not read are dropped, so that the shell does not get them.
       if (tcsetattr(in_, TCSAFLUSH, &saved_) != 0 && status.ok()) {
         status = SystemError(ErrorCode::kTerminal, "restoring the input settings", errno);
@@ -215,8 +194,6 @@ class PosixTerminal : public Terminal {
     posix::RestoreSignalMask(old);
     return status;
   }
-
-  base::Status Setup() { return Write(kSetup); }
 
  private:
   bool altScreen() const { return alt_; }
@@ -252,10 +229,7 @@ class PosixTerminal : public Terminal {
 }  // namespace
 
 base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
-  if (!isatty(input)) {
-    return Error(ErrorCode::kTerminal, "terminal: the input (file descriptor " +
-                                           std::to_string(input) + ") is not a terminal");
-  }
+  if (!isatty(input)) return NotATerminal(input, "terminal");
   termios saved{};
   if (tcgetattr(input, &saved) != 0)
     return SystemError(ErrorCode::kTerminal, "reading the input settings", errno);
@@ -270,8 +244,8 @@ base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
   plan.input = input;
   plan.output = output;
   plan.saved = saved;
-  plan.mainText = kRestoreMain;
-  plan.altText = kRestoreAlt;
+  plan.mainText = kRestoreMainText;
+  plan.altText = kRestoreAltText;
   plan.resizeFd = resize[1];
   if (auto st = posix::Arm(plan); !st) {
     close(resize[0]);
@@ -279,18 +253,11 @@ base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
     return st.error();
   }
   auto terminal = std::make_unique<PosixTerminal>(input, output, saved, resize, std::move(waker));
-
+  base::Status modes;
   const termios raw = RawMode(saved);
-  if (tcsetattr(input, TCSANOW, &raw) != 0) {
-    const int err = errno;
-    (void)terminal->Restore();
-    return SystemError(ErrorCode::kTerminal, "switching the input to raw mode", err);
-  }
-  if (auto st = terminal->Setup(); !st) {
-    (void)terminal->Restore();
-    return st.error();
-  }
-  return std::unique_ptr<Terminal>(std::move(terminal));
+  if (tcsetattr(input, TCSANOW, &raw) != 0)
+    modes = SystemError(ErrorCode::kTerminal, "switching the input to raw mode", errno);
+  return FinishOpening(std::move(terminal), std::move(modes));
 }
 
 }  // namespace term

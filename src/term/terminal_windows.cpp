@@ -19,22 +19,16 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "term/console_input.h"
 #include "term/terminal.h"
+#include "term/terminal_setup.h"
 
 namespace term {
 namespace {
 
 using base::Error;
 using base::ErrorCode;
-
-constexpr std::string_view kSetup = "\x1b[?25l\x1b[?7l";
-constexpr std::string_view kRestoreMain = "\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
-constexpr std::string_view kRestoreAlt = "\x1b[?2026l\x1b[m\x1b[?1049l\x1b[?7h\x1b[?25h";
-
-constexpr WindowSize kFallbackSize{80, 24};
 
 static_assert(record::kKey == KEY_EVENT && record::kMouse == MOUSE_EVENT &&
               record::kWindowBufferSize == WINDOW_BUFFER_SIZE_EVENT &&
@@ -84,7 +78,7 @@ bool WriteAll(HANDLE out, std::string_view bytes) {
 bool RestoreConsole() {
   if (!g_area.armed.load() || g_area.restored.exchange(true)) return true;
   const bool locked = g_area.writing.try_lock_for(kWriterWait);
-  bool ok = WriteAll(g_area.output, g_area.alt.load() ? kRestoreAlt : kRestoreMain);
+  bool ok = WriteAll(g_area.output, g_area.alt.load() ? kRestoreAltText : kRestoreMainText);
   ok = SetConsoleMode(g_area.input, g_area.inputMode) != 0 && ok;
   if (g_area.outputIsConsole) SetConsoleMode(g_area.output, g_area.outputMode);
   SetConsoleCP(g_area.inputCodePage);
@@ -163,12 +157,9 @@ class ConsoleTerminal : public Terminal {
       ready.input = true;
       return ready;
     }
-    DWORD timeout = INFINITE;
-    if (until) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
-      timeout = static_cast<DWORD>(std::clamp<int64_t>(left.count(), 0, INFINITE - 1));
-    }
+    const DWORD timeout =
+        until ? static_cast<DWORD>(std::min<int64_t>(MillisecondsUntil(*until), INFINITE - 1))
+              : INFINITE;
     HANDLE handles[2] = {g_area.input, waker_->handle()};
     const DWORD which = WaitForMultipleObjects(2, handles, FALSE, timeout);
     if (which == WAIT_FAILED) return SystemError(ErrorCode::kTerminal, "waiting", GetLastError());
@@ -206,15 +197,7 @@ class ConsoleTerminal : public Terminal {
 
   void SetAltScreen(bool on) override { g_area.alt.store(on); }
 
-  base::Status Spawn(std::function<void()> job) override {
-    try {
-      std::thread(std::move(job)).detach();
-    } catch (const std::system_error& e) {
-      return Error(ErrorCode::kTerminal,
-                   std::string("terminal: cannot start a thread: ") + e.what());
-    }
-    return {};
-  }
+  base::Status Spawn(std::function<void()> job) override { return StartThread(std::move(job)); }
 
   bool AnswersQueries() const override { return false; }
 
@@ -272,20 +255,9 @@ class ConsoleTerminal : public Terminal {
   bool done_ = false;
 };
 
-}  // namespace
-
-base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
-  HANDLE in = GetStdHandle(input == 0 ? STD_INPUT_HANDLE : STD_ERROR_HANDLE);
-  HANDLE out = GetStdHandle(output == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  DWORD inMode = 0;
-  if (in == INVALID_HANDLE_VALUE || in == nullptr || !GetConsoleMode(in, &inMode)) {
-    return Error(ErrorCode::kTerminal, "terminal: the input (file descriptor " +
-                                           std::to_string(input) + ") is not a console");
-  }
-  if (g_area.armed.exchange(true)) {
-    return Error(ErrorCode::kTerminal,
-                 "terminal: another terminal session is running in this process");
-  }
+// Takes the static area for a session on these handles and notes what the
+// console looks like now.
+void Claim(HANDLE in, DWORD inMode, HANDLE out) {
   DWORD outMode = 0;
   g_area.input = in;
   g_area.output = out;
@@ -297,6 +269,45 @@ base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
   g_area.alt.store(false);
   g_area.restored.store(false);
   g_area.interrupts.store(0);
+}
+
+// The size comes from the console's screen buffer, also when standard
+// output goes elsewhere.
+HANDLE SizeSource() {
+  if (g_area.outputIsConsole) return g_area.output;
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// UTF-8 both ways; keys as records, window size changes reported, no
+// ctrl+c processing by the console, no line editing or echo, and no mouse
+// selection; virtual-terminal output. Then the handlers that restore it.
+base::Status SetModes() {
+  SetConsoleCP(CP_UTF8);
+  SetConsoleOutputCP(CP_UTF8);
+  if (!SetConsoleMode(g_area.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS))
+    return SystemError(ErrorCode::kTerminal, "switching the input to raw mode", GetLastError());
+  if (g_area.outputIsConsole &&
+      !SetConsoleMode(g_area.output, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                         DISABLE_NEWLINE_AUTO_RETURN)) {
+    return SystemError(ErrorCode::kTerminal, "turning on virtual-terminal output", GetLastError());
+  }
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  g_area.previousFilter = SetUnhandledExceptionFilter(OnCrash);
+  g_area.previousTerminate = std::set_terminate(OnTerminate);
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
+  HANDLE in = GetStdHandle(input == 0 ? STD_INPUT_HANDLE : STD_ERROR_HANDLE);
+  HANDLE out = GetStdHandle(output == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD inMode = 0;
+  if (in == INVALID_HANDLE_VALUE || in == nullptr || !GetConsoleMode(in, &inMode))
+    return NotATerminal(input, "console");
+  if (g_area.armed.exchange(true)) return SessionRunning();
+  Claim(in, inMode, out);
 
   HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (wake == nullptr) {
@@ -304,44 +315,10 @@ base::Result<std::unique_ptr<Terminal>> OpenTerminal(int input, int output) {
     return SystemError(ErrorCode::kTerminal, "creating an event", GetLastError());
   }
   g_area.wake = wake;
-  auto waker = std::make_shared<EventWaker>(wake);
-
-  // The size comes from the console's screen buffer, also when standard
-  // output goes elsewhere.
-  HANDLE sizeSource = out;
-  if (!g_area.outputIsConsole) {
-    sizeSource =
-        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  }
-  auto terminal = std::make_unique<ConsoleTerminal>(sizeSource, std::move(waker));
-
-  SetConsoleCP(CP_UTF8);
-  SetConsoleOutputCP(CP_UTF8);
-  // Keys as records, window size changes reported, no ctrl+c processing by
-  // the console, no line editing or echo, and no mouse selection.
-  const DWORD rawIn = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
-  if (!SetConsoleMode(in, rawIn)) {
-    const DWORD err = GetLastError();
-    (void)terminal->Restore();
-    return SystemError(ErrorCode::kTerminal, "switching the input to raw mode", err);
-  }
-  if (g_area.outputIsConsole &&
-      !SetConsoleMode(out, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                               DISABLE_NEWLINE_AUTO_RETURN)) {
-    const DWORD err = GetLastError();
-    (void)terminal->Restore();
-    return SystemError(ErrorCode::kTerminal, "turning on virtual-terminal output", err);
-  }
-  SetConsoleCtrlHandler(OnControl, TRUE);
-  g_area.previousFilter = SetUnhandledExceptionFilter(OnCrash);
-  g_area.previousTerminate = std::set_terminate(OnTerminate);
-
-  if (auto st = terminal->Write(kSetup); !st) {
-    (void)terminal->Restore();
-    return st.error();
-  }
-  return std::unique_ptr<Terminal>(std::move(terminal));
+  auto terminal =
+      std::make_unique<ConsoleTerminal>(SizeSource(), std::make_shared<EventWaker>(wake));
+  base::Status modes = SetModes();
+  return FinishOpening(std::move(terminal), std::move(modes));
 }
 
 }  // namespace term

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "term/text_sgr.h"
 
@@ -38,89 +39,112 @@ std::vector<Item> Items(std::string_view line) {
   return items;
 }
 
-// Greedy word wrap of one line (no "\n" in it) into out, lines separated by
-// "\n". Blanks at a break are dropped, escapes among them kept.
+// The escape sequences of s, without what lies between them.
+std::string EscapesOf(std::string_view s) {
+  std::string e;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '\x1b') {
+      const size_t n = EscapeLength(s.substr(i));
+      e.append(s.substr(i, n));
+      i += n;
+    } else {
+      ++i;
+    }
+  }
+  return e;
+}
+
+// Fills lines of at most `width` cells word by word into out, lines
+// separated by "\n". Blanks at a break are dropped, escapes among them kept.
+class LineFiller {
+ public:
+  LineFiller(std::string_view line, int width, std::string& out)
+      : line_(line), width_(width), out_(out) {}
+
+  // A blank, or an escape between words: held until the next word shows
+  // whether the line breaks there.
+  void Hold(const Item& it) {
+    blanks_.append(line_.substr(it.begin, it.size));
+    blanksW_ += it.width;
+  }
+
+  // A word: the clusters and escapes of words[0] up to the next blank.
+  void Word(std::span<const Item> word) {
+    const size_t begin = word.front().begin;
+    const std::string_view text = line_.substr(begin, word.back().begin + word.back().size - begin);
+    int wordW = 0;
+    for (const Item& it : word) wordW += it.width;
+
+    if (curW_ + blanksW_ + wordW <= width_) {
+      cur_ += blanks_;
+      cur_ += text;
+      curW_ += blanksW_ + wordW;
+    } else if (wordW <= width_) {
+      cur_ += EscapesOf(blanks_);
+      if (curHasText_) Break();
+      cur_ += text;
+      curW_ = wordW;
+    } else {
+      cur_ += EscapesOf(blanks_);
+      if (curHasText_) Break();
+      Split(word);
+    }
+    curHasText_ = true;
+    blanks_.clear();
+    blanksW_ = 0;
+  }
+
+  // The end of the line: blanks at the end stay when they fit.
+  void Finish() {
+    cur_ += curW_ + blanksW_ <= width_ ? blanks_ : EscapesOf(blanks_);
+    out_ += cur_;
+  }
+
+ private:
+  void Break() {
+    out_ += cur_;
+    out_ += '\n';
+    cur_.clear();
+    curW_ = 0;
+    curHasText_ = false;
+  }
+
+  // A word longer than a whole line, from the start of a line: broken
+  // between clusters.
+  void Split(std::span<const Item> word) {
+    for (const Item& c : word) {
+      if (c.width > 0 && curW_ + c.width > width_ && curW_ > 0) Break();
+      cur_.append(line_.substr(c.begin, c.size));
+      curW_ += c.width;
+    }
+  }
+
+  std::string_view line_;
+  int width_;
+  std::string& out_;
+  std::string cur_;  // the line being filled
+  int curW_ = 0;
+  bool curHasText_ = false;
+  std::string blanks_;  // blanks (and escapes among them) waiting for the next word
+  int blanksW_ = 0;
+};
+
+// Greedy word wrap of one line (no "\n" in it) into out.
 void WrapLine(std::string_view line, int width, std::string& out) {
   const std::vector<Item> items = Items(line);
-  std::string cur;  // the line being filled
-  int curW = 0;
-  bool curHasText = false;
-  std::string blanks;  // blanks (and escapes among them) waiting for the next word
-  int blanksW = 0;
-
-  auto escapesOf = [](std::string_view s) {
-    std::string e;
-    for (size_t i = 0; i < s.size();) {
-      if (s[i] == '\x1b') {
-        const size_t n = EscapeLength(s.substr(i));
-        e.append(s.substr(i, n));
-        i += n;
-      } else {
-        ++i;
-      }
-    }
-    return e;
-  };
-  auto breakLine = [&] {
-    out += cur;
-    out += '\n';
-    cur.clear();
-    curW = 0;
-    curHasText = false;
-  };
-
+  LineFiller filler(line, width, out);
   size_t k = 0;
   while (k < items.size()) {
-    const Item& it = items[k];
-    if (it.kind != Item::kCluster) {
-      blanks.append(line.substr(it.begin, it.size));
-      blanksW += it.width;
-      ++k;
+    if (items[k].kind != Item::kCluster) {
+      filler.Hold(items[k++]);
       continue;
     }
-    // A word: clusters and escapes up to the next blank.
     size_t end = k;
-    int wordW = 0;
-    while (end < items.size() && items[end].kind != Item::kBlank) wordW += items[end++].width;
-    const std::string_view word =
-        line.substr(it.begin, items[end - 1].begin + items[end - 1].size - it.begin);
-
-    if (curW + blanksW + wordW <= width) {
-      cur += blanks;
-      cur += word;
-      curW += blanksW + wordW;
-    } else if (wordW <= width) {
-      if (curHasText) {
-        cur += escapesOf(blanks);
-        breakLine();
-      } else {
-        cur += escapesOf(blanks);
-      }
-      cur += word;
-      curW = wordW;
-    } else {
-      // Longer than a whole line: start it on a line of its own and break it
-      // between clusters.
-      cur += escapesOf(blanks);
-      if (curHasText) breakLine();
-      for (size_t m = k; m < end; ++m) {
-        const Item& c = items[m];
-        if (c.width > 0 && curW + c.width > width && curW > 0) breakLine();
-        cur.append(line.substr(c.begin, c.size));
-        curW += c.width;
-      }
-    }
-    curHasText = true;
-    blanks.clear();
-    blanksW = 0;
+    while (end < items.size() && items[end].kind != Item::kBlank) ++end;
+    filler.Word(std::span(items).subspan(k, end - k));
     k = end;
   }
-  // Blanks at the end stay when they fit.
-  if (curW + blanksW <= width)
-    cur += blanks;
-  else
-    cur += escapesOf(blanks);
-  out += cur;
+  filler.Finish();
 }
 
 // Whether some line ends with SGR attributes still set (which then have to
@@ -141,22 +165,21 @@ bool LeavesLinesOpen(std::string_view text) {
     from = nl + 1;
   }
   if (closed) return false;
-  SgrState st;
+  Pen pen;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\n') {
-      if (!st.Empty()) return true;
+      if (!(pen == Pen{})) return true;
       ++i;
     } else if (c == '\x1b') {
       const size_t n = EscapeLength(text.substr(i));
-      std::string_view params;
-      if (SgrParams(text.substr(i, n), &params)) st.Apply(params);
+      ApplySgrEscape(text.substr(i, n), pen);
       i += n;
     } else {
       ++i;
     }
   }
-  return !st.Empty();
+  return !(pen == Pen{});
 }
 
 }  // namespace
@@ -276,7 +299,7 @@ std::vector<std::string> SplitStyledLines(std::string_view styled) {
     for (std::string_view l : SplitLines(styled)) out.emplace_back(l);
     return out;
   }
-  const std::string composed = ComposeStyled(styled, SgrState{});
+  const std::string composed = ComposeStyled(styled, Pen{});
   for (std::string_view l : SplitLines(composed)) out.emplace_back(l);
   return out;
 }
@@ -295,7 +318,7 @@ std::string Wrap(std::string_view styled, int width) {
       WrapLine(line, width, out);
   }
   if (out.find('\x1b') == std::string::npos) return out;
-  return ComposeStyled(out, SgrState{});
+  return ComposeStyled(out, Pen{});
 }
 
 std::string Truncate(std::string_view styled, int width, std::string_view tail) {

@@ -115,6 +115,21 @@ int64_t MiddleHistoryPage(const std::string& path) {
   return page;
 }
 
+int64_t OldestHand(const std::string& path) {
+  sqlite3* raw = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  sqlite3_busy_timeout(db.get(), 5000);
+  sqlite3_stmt* stmt = nullptr;
+  EXPECT_EQ(
+      sqlite3_prepare_v2(db.get(), "SELECT COALESCE(MIN(hand), 0) FROM hands", -1, &stmt, nullptr),
+      SQLITE_OK)
+      << sqlite3_errmsg(db.get());
+  const int64_t oldest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  return oldest;
+}
+
 void DamagePage(const std::string& path, int64_t page) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
   ASSERT_TRUE(f) << path;

@@ -22,6 +22,10 @@ void FillHistory(const std::string& path, int64_t count);
 // nor the newest hands are on it).
 int64_t MiddleHistoryPage(const std::string& path);
 
+// The oldest hand in the history, read through a connection of its own; 0
+// when there is none.
+int64_t OldestHand(const std::string& path);
+
 // Overwrites a page of the closed database with garbage, as a failing disk
 // would leave it.
 void DamagePage(const std::string& path, int64_t page);

@@ -50,6 +50,8 @@ TEST(ServerOptions, BadCommandLines) {
       {"stray"},
       {"-history", "-1"},
       {"-history", "0"},
+      {"-keep-hands", "-1"},
+      {"-keep-hands", "viele"},
       {"-timeout", "0"},
       {"-timeout", "3601"},
       {"-pause", "11m"},
@@ -90,6 +92,9 @@ TEST(ServerOptions, ListenAddressesThatNameTheirHost) {
   EXPECT_NE(parse({"-listen", "1.2.3.4:70000"}).complaint.find("Port"), std::string::npos);
   EXPECT_FALSE(parse({}).options.history);
   EXPECT_EQ(parse({"-history", "3"}).options.history, 3);
+  EXPECT_EQ(parse({}).options.keepHands, 100000);
+  EXPECT_EQ(parse({"-keep-hands", "0"}).options.keepHands, 0);
+  EXPECT_EQ(parse({"-keep-hands=250"}).options.keepHands, 250);
 }
 
 TEST(ServerOptions, HelpAndVersion) {
@@ -99,7 +104,7 @@ TEST(ServerOptions, HelpAndVersion) {
   const std::string usage = ServerUsage();
   for (const char* name : {"-listen", "-data", "-cert", "-key", "-bots", "-seats", "-small-blind",
                            "-big-blind", "-min-buyin", "-max-buyin", "-timeout", "-bot-delay",
-                           "-pause", "-seed", "-history", "-check-db", "-version"}) {
+                           "-pause", "-seed", "-history", "-keep-hands", "-check-db", "-version"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }

@@ -105,6 +105,32 @@ TEST(Program, TheWholeDatabaseIsCheckedOnlyWhenAsked) {
   EXPECT_TRUE(server.WaitForOutput("lauscht an", 30s));
 }
 
+// A long history from before is cut down to -keep-hands once the server
+// runs, and says so in the log.
+TEST(Program, OldHandsAreDeletedDownToTheLimit) {
+  test_support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(server_test::FillHistory(dir / "poker.db", 5000));
+  {
+    Child server(
+        {POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0", "-keep-hands", "100"},
+        true);
+    ASSERT_TRUE(server.WaitForOutput("lauscht an", 30s)) << server.output();
+    EXPECT_TRUE(server.WaitForOutput(
+        "Verlauf gekürzt: 4.900 ältere Hände gelöscht, die letzten 100 bleiben", 60s))
+        << server.output();
+  }
+  const test_support::RunResult r =
+      test_support::Run({POKER_SERVER_BINARY, "-data", dir.path(), "-history", "1000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t hands = 0;
+  for (size_t at = r.out.find("── "); at != std::string::npos; at = r.out.find("── ", at + 1)) {
+    ++hands;
+  }
+  EXPECT_EQ(hands, 100u);
+  EXPECT_NE(r.out.find("Hand #4901 "), std::string::npos);
+  EXPECT_EQ(r.out.find("Hand #4900 "), std::string::npos);
+}
+
 TEST(Program, ASecondServerOnTheSameDataDirectoryRefusesToStart) {
   test_support::TempDir dir;
   Child first({POKER_SERVER_BINARY, "-data", dir.path(), "-listen", "127.0.0.1:0"});

@@ -144,6 +144,42 @@ TEST(StoreOpen, ADamagedOrEmptyDatabaseIsRefusedAndANewOneIsPrivate) {
   EXPECT_EQ(st.st_size, 0);
 }
 
+// Each call deletes at most one batch, the oldest hands first, and never one
+// of the newest keep by number, gaps in the numbers (void hands) included.
+TEST_F(StoreTest, PruningDeletesTheOldestHandsOneBatchAtATime) {
+  // Hands 1 to 30 without 11 to 15, which were void.
+  for (int64_t h = 1; h <= 30; ++h) {
+    if (h >= 11 && h <= 15) continue;
+    ASSERT_TRUE(store_->SettleHand({}, h, "x"));
+  }
+  struct Case {
+    int64_t keep;
+    int64_t batch;
+    int64_t deleted;
+    int64_t oldest;  // the oldest hand left
+  };
+  const Case kCases[] = {
+      {20, 4, 4, 5},     // of 1-10 (keep 11-30), 4 at a time
+      {20, 4, 4, 9},     //
+      {20, 4, 2, 16},    // the last two of them
+      {20, 4, 0, 16},    // nothing left to delete
+      {10, 100, 5, 21},  // a smaller keep: 16-20
+      {1, 100, 9, 30},   // only the newest stays
+      {1, 100, 0, 30},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "keep " << c.keep << " batch " << c.batch);
+    auto deleted = store_->PruneHands(c.keep, c.batch);
+    ASSERT_TRUE(deleted) << deleted.error().text();
+    EXPECT_EQ(*deleted, c.deleted);
+    auto left = store_->LastHands(100).value();
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.front().hand, c.oldest);
+    EXPECT_EQ(left.back().hand, 30);
+  }
+  EXPECT_EQ(store_->LastHandNumber().value(), 30);
+}
+
 // Opening reads the accounts and the chips, not the history, which is nearly
 // all of a large file: a damaged page among old hands goes unnoticed until
 // the full check is asked for, and the newest hands are still there.

@@ -1,11 +1,16 @@
+// Colour texts of styles, as the SGR parameters the styled text gets.
 #include <gtest/gtest.h>
 
-#include "term/style_color.h"
+#include <string>
+
+#include "term/style.h"
 
 namespace term {
 namespace {
 
-TEST(ColorParams, TextsThatAreColours) {
+std::string InSgr(const char* params) { return std::string("\x1b[") + params + "mx\x1b[0m"; }
+
+TEST(StyleColor, TextsThatAreColours) {
   struct Case {
     const char* color;
     const char* fg;
@@ -30,17 +35,16 @@ TEST(ColorParams, TextsThatAreColours) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.color);
-    EXPECT_EQ(ColorParams(c.color, false), c.fg);
-    EXPECT_EQ(ColorParams(c.color, true), c.bg);
+    EXPECT_EQ(Style{}.Foreground(c.color).Render("x"), InSgr(c.fg));
+    EXPECT_EQ(Style{}.Background(c.color).Render("x"), InSgr(c.bg));
   }
 }
 
-TEST(ColorParams, EverythingElseIsNoColour) {
+TEST(StyleColor, EverythingElseIsNoColour) {
   for (const char* text : {"", "red", "-1", "+5", " 5", "5 ", "#", "#ff", "#abcd", "#fffffff",
                            "#ggg", "1e3", "0x10"}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(ColorParams(text, false), "");
-    EXPECT_EQ(ColorParams(text, true), "");
+    EXPECT_EQ(Style{}.Foreground(text).Background(text).Render("x"), "x");
   }
 }
 

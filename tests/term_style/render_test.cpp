@@ -1,6 +1,9 @@
 // Exact escape output of plain (unboxed) rendering and of nested styles.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "term/grid.h"
 #include "term/style.h"
 #include "term/text.h"
 
@@ -64,9 +67,48 @@ TEST(Render, KeepsOtherEscapesAndIgnoresUnknownParameters) {
             "\x1b]8;;http://x\x07\x1b[1ml\x1b]8;;\x07\x1b[0m");
   EXPECT_EQ(Style{}.Render("\x1b[53;4mu\x1b[24mv"), "\x1b[4mu\x1b[0mv");
   // Palette parameters with a zero are colours, not resets.
-  EXPECT_EQ(kBold.Render("\x1b[38;5;0mk"), "\x1b[1;38;5;0mk\x1b[0m");
+  EXPECT_EQ(kBold.Render("\x1b[38;5;0mk"), "\x1b[1;30mk\x1b[0m");
   // A cut-off extended colour does not crash and sets nothing.
   EXPECT_EQ(Style{}.Render("\x1b[38;5mk"), "k");
+}
+
+// Rewriting styled text never changes what a cell looks like: the text layer
+// and the grid read SGR sequences alike, the odd ones included.
+TEST(Render, ComposedTextLooksLikeTheTextOnTheGrid) {
+  const char* const kCases[] = {
+      "\x1b[21mdouble\x1b[24m underline",
+      "\x1b[6mrapid\x1b[25m blink",
+      "\x1b[38:5:196mcolon\x1b[0m \x1b[48:2::1:2:3mforms",
+      "\x1b[38;5;300;1mbad palette index, then bold",
+      "\x1b[4:3mcurly\x1b[4:0m none",
+      "\x1b[1;2mx\x1b[22my",
+      "\x1b[58;5;1;3munderline colour skipped",
+      "\x1b[31mab\ncd\x1b[0m e",
+      "\x1b[7;41m \x1b[27m \x1b[0;9m ",
+  };
+  const auto cells = [](std::string_view view) {
+    Grid g;
+    g.Reset(40, 2);
+    ParseView(view, ColorProfile::kTrueColor, g);
+    std::string out;
+    for (int r = 0; r < g.height(); ++r) {
+      for (int c = 0; c < g.width(); ++c) {
+        const Cell& cell = g.At(r, c);
+        out += g.Text(cell);
+        out += static_cast<char>(cell.pen.attrs);
+        out += std::to_string(ColorWord(cell.pen));
+      }
+    }
+    return out;
+  };
+  for (const char* text : kCases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(cells(Style{}.Render(text)), cells(text));
+    std::string joined;
+    for (const std::string& line : SplitStyledLines(text)) joined += line + "\n";
+    joined.pop_back();
+    EXPECT_EQ(cells(joined), cells(text));
+  }
 }
 
 TEST(StyleCombine, SetPropertiesOfTheRightWin) {
