@@ -1,7 +1,7 @@
 // One bot decision at tables of 2, 6 and 10 seats, timed one by one over spots from real
-// hands of the server's bots (tight, loose, aggressive, 2,000 samples), reported as the median
-// and the 99th percentile in milliseconds of the thread's processor time (one core, whatever
-// else the machine runs).
+// hands of the server's bots (tight, loose, aggressive, 2,000 samples) with what they have
+// seen of each other since the first hand, reported as the median and the 99th percentile in
+// milliseconds of the thread's processor time (one core, whatever else the machine runs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@ struct Decision {
   engine::TableView view;
   std::vector<engine::HandAction> actions;
   engine::LegalMoves legal;
+  std::vector<engine::PlayerCounts> counts;
 };
 
 // Every decision of `hands` hands at a table of `seats` bots with 100 big blinds each.
@@ -39,6 +40,7 @@ std::vector<Decision> Decisions(int seats, int hands) {
   engine::Table table = engine::NewTable(config);
   engine::Rng dealer = engine::SeededRng(7), bots = engine::SeededRng(8);
   std::vector<Decision> decisions;
+  std::vector<engine::PlayerCounts> counts(static_cast<size_t>(seats));
   for (int hand = 0; hand < hands; ++hand) {
     for (int seat = 0; seat < seats; ++seat) {
       std::int64_t stack = table.seats[static_cast<size_t>(seat)].stack;
@@ -58,13 +60,16 @@ std::vector<Decision> Decisions(int seats, int hands) {
       std::span<const engine::HandAction> actions = engine::HandActions(table);
       d.actions.assign(actions.begin(), actions.end());
       d.legal = engine::Legal(table, seat);
-      engine::BotMove move = engine::BotDecide(d.settings, d.view, d.actions, d.legal, bots);
+      d.counts = counts;
+      engine::BotMove move =
+          engine::BotDecide(d.settings, d.view, d.actions, d.legal, bots, d.counts);
       if (std::holds_alternative<engine::Refusal>(
               engine::Act(table, seat, move.kind, move.amount))) {
         engine::TimeOut(table);
       }
       decisions.push_back(std::move(d));
     }
+    engine::Observe(table.record, counts);
   }
   return decisions;
 }
@@ -78,7 +83,7 @@ void BM_BotDecision(benchmark::State& state) {
   for (auto _ : state) {
     const Decision& d = decisions[next++ % decisions.size()];
     double start = ThreadMillis();
-    engine::BotMove move = engine::BotDecide(d.settings, d.view, d.actions, d.legal, rng);
+    engine::BotMove move = engine::BotDecide(d.settings, d.view, d.actions, d.legal, rng, d.counts);
     double end = ThreadMillis();
     benchmark::DoNotOptimize(move);
     millis.push_back(end - start);

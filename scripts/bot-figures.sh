@@ -14,7 +14,8 @@
 # HANDS (default 100000) hands a run against the opponents and `equity`, STYLE_HANDS (default
 # 50000) at the table of styles, SEED (default 1), JOBS (default 2) runs at a time, SAMPLES
 # (default poker-sim's) Monte-Carlo samples a decision. The full run takes hours; the runs'
-# output stays in OUT (default build/bot-figures).
+# output stays in OUT (default build/bot-figures), and SUMMARY_ONLY=1 prints the summary of
+# the runs found there again without playing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/release}
@@ -30,43 +31,42 @@ samples=()
 styles=(tight loose aggressive)
 opponents=(maniac bettor station tag)
 
-[[ -x $sim ]] || ninja -C "$build" poker-sim
-[[ -x $bench ]] || ninja -C "$build" bot_bench
-mkdir -p "$out"
-rm -f "$out"/*.txt
-
 # name hands players: one poker-sim run, its output in $out/name.txt.
-runs=()
-add() { runs+=("$1 $2 $3"); }
-add table "$style_hands" tight,loose,aggressive,tight,loose,aggressive
-for style in "${styles[@]}"; do
-  add "$style-equity-2" "$hands" "$style,equity"
-  add "$style-equity-6" "$hands" "$style,equity,equity,equity,equity,equity"
-  for opponent in "${opponents[@]}"; do
-    add "$opponent-$style-2" "$hands" "$opponent,$style"
-    add "$opponent-$style-6" "$hands" "$opponent,$style,$style,$style,$style,$style"
-  done
-done
-
 one() {
   local name=$1 n=$2 players=$3
   nice "$sim" -seed "$seed" -chaos 0 "${samples[@]}" -hands "$n" -players "$players" \
     >"$out/$name.part" 2>&1 && mv "$out/$name.part" "$out/$name.txt"
   echo "done: $name"
 }
-for run in "${runs[@]}"; do
-  while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
-  # shellcheck disable=SC2086
-  one $run &
-done
-wait
-nice "$bench" --benchmark_filter='BM_BotDecision/10' --benchmark_format=json >"$out/bench.json"
 
-for f in "$out"/*.txt; do
-  echo "== $(basename "$f" .txt)"
-  cat "$f"
-done
-echo
+play() {
+  [[ -x $sim ]] || ninja -C "$build" poker-sim
+  [[ -x $bench ]] || ninja -C "$build" bot_bench
+  mkdir -p "$out"
+  rm -f "$out"/*.txt
+  local runs=("table $style_hands tight,loose,aggressive,tight,loose,aggressive")
+  for style in "${styles[@]}"; do
+    runs+=("$style-equity-2 $hands $style,equity")
+    runs+=("$style-equity-6 $hands $style,equity,equity,equity,equity,equity")
+    for opponent in "${opponents[@]}"; do
+      runs+=("$opponent-$style-2 $hands $opponent,$style")
+      runs+=("$opponent-$style-6 $hands $opponent,$style,$style,$style,$style,$style")
+    done
+  done
+  for run in "${runs[@]}"; do
+    while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
+    # shellcheck disable=SC2086
+    one $run &
+  done
+  wait
+  nice "$bench" --benchmark_filter='BM_BotDecision/10' --benchmark_format=json >"$out/bench.json"
+  for f in "$out"/*.txt; do
+    echo "== $(basename "$f" .txt)"
+    cat "$f"
+  done
+  echo
+}
+[[ -n ${SUMMARY_ONLY:-} ]] || play
 
 # seat N of a run: "style bb ci vpip pfr af showdown fold_cbet fold_river_top size_top size_other"
 seat() {
@@ -91,21 +91,20 @@ done
 declare -A band=([tight]="15 20 12 17 0" [loose]="30 40 10 20 0" [aggressive]="22 28 18 25 2.5")
 for style in "${styles[@]}"; do
   read -r vlo vhi plo phi alo <<<"${band[$style]}"
-  for s in 0 1 2; do
-    read -r name _ _ vpip pfr af wtsd fcb frt st so < <(seat table "$s")
-    [[ $name == "$style" ]] || continue
-    [[ $af == "∞" ]] && af=1000
-    echo "$style at the table of styles:"
-    printf '  VPIP %s (%s-%s)  PFR %s (%s-%s)  AF %s (>= %s)  %s\n' "$vpip" "$vlo" "$vhi" "$pfr" \
-      "$plo" "$phi" "$af" "$alo" \
-      "$(mark "$vpip >= $vlo && $vpip <= $vhi && $pfr >= $plo && $pfr <= $phi && $af >= $alo")"
-    printf '  went to showdown %s %% (22-32)  %s\n' "$wtsd" "$(mark "$wtsd >= 22 && $wtsd <= 32")"
-    printf '  fold to c-bet %s %% (35-60)  %s\n' "$fcb" "$(mark "$fcb >= 35 && $fcb <= 60")"
-    printf '  fold to river bet with top pair+ %s %% (<= 35)  %s\n' "$frt" "$(mark "$frt <= 35")"
-    printf '  bet size with top pair+ %s, without %s (within 0.05)  %s\n' "$st" "$so" \
-      "$(mark "($st - $so) <= 0.05 && ($so - $st) <= 0.05")"
-    break
-  done
+  # The style's two seats at the table of styles, averaged.
+  read -r vpip pfr af wtsd fcb frt st so < <(
+    for s in 0 1 2 3 4 5; do seat table "$s"; done | awk -v want="$style" '
+      $1 == want { n++; for (i = 4; i <= 11; i++) { v = ($i == "∞") ? 1000 : $i; sum[i] += v } }
+      END { for (i = 4; i <= 11; i++) printf "%.2f ", sum[i] / n; print "" }')
+  echo "$style at the table of styles (its two seats):"
+  printf '  VPIP %s (%s-%s)  PFR %s (%s-%s)  AF %s (>= %s)  %s\n' "$vpip" "$vlo" "$vhi" "$pfr" \
+    "$plo" "$phi" "$af" "$alo" \
+    "$(mark "$vpip >= $vlo && $vpip <= $vhi && $pfr >= $plo && $pfr <= $phi && $af >= $alo")"
+  printf '  went to showdown %s %% (22-32)  %s\n' "$wtsd" "$(mark "$wtsd >= 22 && $wtsd <= 32")"
+  printf '  fold to c-bet %s %% (35-60)  %s\n' "$fcb" "$(mark "$fcb >= 35 && $fcb <= 60")"
+  printf '  fold to river bet with top pair+ %s %% (<= 35)  %s\n' "$frt" "$(mark "$frt <= 35")"
+  printf '  bet size with top pair+ %s, without %s (within 0.05)  %s\n' "$st" "$so" \
+    "$(mark "($st - $so) <= 0.05 && ($so - $st) <= 0.05")"
   # The same figures against each measuring opponent: the first of the style's seats.
   for opponent in "${opponents[@]}"; do
     for seats in 2 6; do

@@ -84,16 +84,15 @@ BotMove RandomMove(const Spot& s, Rng& rng) {
 }  // namespace bots
 
 BotMove BotDecide(const BotSettings& settings, const TableView& view,
-                  std::span<const HandAction> actions, const LegalMoves& legal, Rng& rng) {
-  std::optional<Spot> spot = ReadSpot(view, actions, legal);
+                  std::span<const HandAction> actions, const LegalMoves& legal, Rng& rng,
+                  std::span<const PlayerCounts> counts) {
+  std::optional<Spot> spot = ReadSpot(view, actions, legal, counts);
   if (!spot) return bots::Make(ActionKind::kFold);
   switch (settings.style) {
     case BotStyle::kCaller:
       return bots::Passive(*spot);
     case BotStyle::kRandom:
       return bots::RandomMove(*spot, rng);
-    case BotStyle::kEquity:
-      return bots::EquityMove(settings, *spot, rng);
     case BotStyle::kManiac:
       return bots::ManiacMove(*spot);
     case BotStyle::kBettor:
@@ -103,9 +102,13 @@ BotMove BotDecide(const BotSettings& settings, const TableView& view,
     case BotStyle::kTag:
       return bots::TagMove(*spot);
     default:
-      return spot->street == Street::kPreflop ? bots::PreflopMove(settings, *spot, rng)
-                                              : bots::PostflopMove(settings, *spot, rng);
+      break;
   }
+  // Calling what nobody can match only gets it back: never a fold.
+  if (spot->to_call > 0 && spot->price == 0) return bots::Passive(*spot);
+  if (settings.style == BotStyle::kEquity) return bots::EquityMove(settings, *spot, rng);
+  return spot->street == Street::kPreflop ? bots::PreflopMove(settings, *spot, rng)
+                                          : bots::PostflopMove(settings, *spot, rng);
 }
 
 std::span<const std::string_view> BotNames() {

@@ -10,6 +10,7 @@
 
 #include "engine/rng.h"
 #include "engine/table.h"
+#include "engine/tendencies.h"
 #include "engine/view.h"
 
 namespace engine {
@@ -50,9 +51,11 @@ struct BotMove {
 };
 
 // The move of the view's viewer (it must be the seat to act, and `legal` what the rules allow
-// it): always one that Legal allows.
+// it): always one that Legal allows, and never a fold when calling risks nothing. counts: what
+// the table has seen of each seat's player while they sat (indexed by seat; empty: nothing).
 BotMove BotDecide(const BotSettings& settings, const TableView& view,
-                  std::span<const HandAction> actions, const LegalMoves& legal, Rng& rng);
+                  std::span<const HandAction> actions, const LegalMoves& legal, Rng& rng,
+                  std::span<const PlayerCounts> counts = {});
 
 // German names for bots, at least ten.
 std::span<const std::string_view> BotNames();

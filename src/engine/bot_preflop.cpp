@@ -1,6 +1,7 @@
 // Before the flop. First in, the hand's rank among all starting hands against the players
-// still to act decides: a position late in the round opens more hands. Facing a raise, the
-// equity against the ranges of those who put chips in voluntarily, and the price, decide.
+// still to act decides: a position late in the round opens more hands, and more against
+// players behind who defend less than a typical player. Facing a raise, the equity against
+// the ranges of those who put chips in voluntarily, and the price, decide.
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,23 @@ bool Voluntary(ActionKind k) {
   return k == ActionKind::kCall || k == ActionKind::kBet || k == ActionKind::kRaise;
 }
 
+// How much wider to open against the players still to act: more against those who seldom
+// call or re-raise, less against those who do it often.
+double Steal(const Spot& s) {
+  double defend = 0;
+  int behind = 0;
+  for (int o : s.opponents) {
+    bool limped = std::any_of(s.history.begin(), s.history.end(), [&](const SeenAction& a) {
+      return a.seat == o && a.kind == ActionKind::kCall;
+    });
+    if (limped) continue;
+    const Tendencies& t = TendenciesOf(s, o);
+    defend += (t.call + t.open) / 2;
+    ++behind;
+  }
+  return behind == 0 ? 1.0 : std::clamp(1 / std::sqrt(defend / behind), 0.8, 1.6);
+}
+
 BotMove FirstIn(const StyleNumbers& style, const Spot& s, int hand_class, Rng& rng) {
   int limpers = 0;
   for (const SeenAction& a : s.history) limpers += a.kind == ActionKind::kCall;
@@ -28,7 +46,7 @@ BotMove FirstIn(const StyleNumbers& style, const Spot& s, int hand_class, Rng& r
     if (rank < share) return RaiseTo(s, s.current_bet + (3 + limpers) * bb);
     return Make(ActionKind::kCheck);
   }
-  double share = OpenShare(s.to_act_after) * style.open * (limpers > 0 ? 0.75 : 1.0);
+  double share = OpenShare(s.to_act_after) * style.open * (limpers > 0 ? 0.75 : 1.0) * Steal(s);
   if (rank < share) {
     bool small_blind = s.to_act_after == 1 && s.bet > 0;
     std::int64_t to = small_blind ? 3 * bb : bb * 5 / 2 + limpers * bb;
@@ -58,7 +76,8 @@ BotMove PreflopMove(const BotSettings& settings, const Spot& s, Rng& rng) {
   }
   int n = static_cast<int>(active.size());
   double equity = RangeEquity(s.hole, {}, active, Samples(settings), rng);
-  double price = double(s.to_call) / double(s.pot + s.to_call);
+  // What no opponent can match goes back, and is no part of the price nor of the pot.
+  double price = double(s.price) / double(s.pot - s.to_call + 2 * s.price);
   double scale = std::pow(std::max(1, n), 0.75);
   int level = std::min(s.preflop_raises, 3);
   double reraise = std::pow(style.reraise + 0.03 * (level - 1), scale);

@@ -69,27 +69,33 @@ double DrawBonus(const Combo& hole, std::span<const Card> board) {
 // What each kind of action says about the hand: the share of the range that takes it.
 constexpr double kCallFacingRaise[] = {0.0, 0.24, 0.08, 0.04};
 constexpr double kReraise[] = {0.0, 0.07, 0.03, 0.018};
+constexpr double kLimp = 0.05;  // how often a typical player limps first in
 
-double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind) {
+// The share of its range a player with these tendencies takes a line with, at most nearly all.
+double Wider(double share, double factor) { return std::min(0.95, share * factor); }
+
+double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind,
+                     const Tendencies& t) {
   int raises = std::min(a.raises_before, 3);
   switch (a.kind) {
     case ActionKind::kCheck:
       return rank < 0.05 ? 0.3 : 1.0;  // the best hands would have raised
     case ActionKind::kCall: {
       if (raises == 0) {  // a limp or the small blind completing
-        double share = std::min(0.7, 2 * OpenShare(a.behind));
+        double share = Wider(std::min(0.7, 2 * OpenShare(a.behind)), t.call);
         return (0.1 * share + Keep(rank, share)) * (rank < 0.04 ? 0.35 : 1.0);
       }
       double share = kCallFacingRaise[raises];
       if (a.behind == 0 && raises == 1) share *= 1.5;  // the big blind defends wider
+      share = Wider(share, t.call);
       double top = share / 4;
       return (0.1 * share + Keep(rank, share)) * (rank < top ? 0.4 : 1.0);
     }
     case ActionKind::kBet:
     case ActionKind::kRaise: {
-      double share =
-          raises == 0 ? OpenShare(a.behind) * (a.callers_before > 0 ? 0.7 : 1.0) : kReraise[raises];
+      double share = TypicalRaise(a);
       if (raises == 0 && a.to > 4 * big_blind) share *= 0.8;
+      share = Wider(share, t.open);
       return 0.1 * share + Keep(rank, share);
     }
     default:
@@ -97,36 +103,104 @@ double PreflopFactor(const SeenAction& a, double rank, std::int64_t big_blind) {
   }
 }
 
-double LaterFactor(const SeenAction& a, double relative) {
+double LaterFactor(const SeenAction& a, double relative, const Tendencies& t, BetLine line) {
   double above = 1 - relative;  // the share of the range that is stronger
   // Into several players a bet or a raise needs more, and the river leaves no draws to bet.
-  double crowd = 1 + 0.35 * std::max(0, a.players - 2);
+  double crowd = Crowd(a.players);
   bool river = a.street == Street::kRiver;
   switch (a.kind) {
-    case ActionKind::kCheck:
-      return above < 0.1 ? 0.45 : 1.0;  // strong hands mostly bet
+    case ActionKind::kCheck: {  // strong hands mostly bet, the more so the more it bets
+      double strong = std::clamp(0.45 / BetFactor(t, line, a.street), 0.1, 1.0);
+      return above < 0.1 ? strong : 1.0;
+    }
     case ActionKind::kBet: {
+      // As often as this player bets here, less for a larger size.
       double size = double(a.to) / double(std::max<std::int64_t>(1, a.pot_before));
-      double share = std::clamp(0.5 - 0.1 * size, 0.3, 0.5) / crowd;
-      double bluffs = relative < 0.3 ? 0.1 : 0.04;
+      double factor = BetFactor(t, line, a.street);
+      double often = TypicalBet(line) * std::clamp(1.1 - 0.2 * size, 0.7, 1.0);
+      double share = Wider(often / crowd, factor);
+      double bluffs = std::min(0.5, (relative < 0.3 ? 0.1 : 0.04) * std::max(1.0, factor));
       return bluffs + (1 - bluffs) * Keep(above, share);
     }
     case ActionKind::kRaise: {
-      double share = (river ? 0.12 : 0.2) / std::max(1, a.raises_before) / crowd;
-      return 0.04 + 0.96 * Keep(above, share);
+      double share = Wider((river ? 0.12 : 0.2) / std::max(1, a.raises_before) / crowd, t.raise);
+      double bluffs = std::min(0.5, 0.04 * std::max(1.0, t.raise));
+      return bluffs + (1 - bluffs) * Keep(above, share);
     }
     case ActionKind::kCall: {
       std::int64_t price = a.to - a.own_before;
       double odds = double(price) / double(std::max<std::int64_t>(1, a.pot_before + price));
-      // A call of a raise, or behind someone who called it, needs a hand that stands it.
+      // A call of a raise, or behind someone who called it, needs a hand that stands it; one
+      // who seldom folds calls with less.
       double need = 0.2 + 0.8 * odds + 0.2 * std::max(0, a.raises_before - 1) +
                     0.1 * std::min(a.callers_before, 2);
       if (river) need += 0.1;
+      need *= std::clamp(t.fold, 0.3, 1.5);
       double keep = 1 / (1 + std::exp((std::min(need, 0.95) - relative) / 0.06));
       return (0.02 + keep) * (above < 0.05 ? 0.5 : 1.0);
     }
     default:
       return 1.0;
+  }
+}
+
+// Before the flop the ranking is the starting hands' against the players still to act.
+void NarrowPreflop(const Spot& spot, std::span<const int> seats, std::vector<Weights>& ranges) {
+  const ComboTable& table = Combos();
+  for (const SeenAction& a : spot.history) {
+    if (a.street != Street::kPreflop) continue;
+    auto it = std::find(seats.begin(), seats.end(), a.seat);
+    if (it == seats.end()) continue;
+    Weights& w = ranges[static_cast<size_t>(it - seats.begin())];
+    const Tendencies& t = TendenciesOf(spot, a.seat);
+    int against = a.raises_before == 0 ? std::max(1, a.behind) : 2;
+    for (int i = 0; i < kCombos; ++i) {
+      double rank = PreflopRank(table.hand_class[static_cast<size_t>(i)], against);
+      w[static_cast<size_t>(i)] *= static_cast<float>(PreflopFactor(a, rank, spot.big_blind, t));
+    }
+  }
+}
+
+// Each hand's share of the range below it (ties counting half), by strength.
+void RelativeStrengths(const Weights& w, std::span<const int> order, std::vector<float>& relative) {
+  double total = 0;
+  for (int i : order) total += w[static_cast<size_t>(i)];
+  double below = 0;
+  for (int i : order) {
+    double mine = w[static_cast<size_t>(i)];
+    relative[static_cast<size_t>(i)] =
+        static_cast<float>(total > 0 ? (below + 0.5 * mine) / total : 0);
+    below += mine;
+  }
+}
+
+// After it, each street's actions rank a hand within what the player still holds.
+void NarrowStreet(const Spot& spot, std::span<const int> seats, Street street,
+                  std::vector<Weights>& ranges) {
+  size_t cards = street == Street::kFlop ? 3 : street == Street::kTurn ? 4 : 5;
+  auto acts = [&](const SeenAction& a) {
+    return a.street == street && std::find(seats.begin(), seats.end(), a.seat) != seats.end();
+  };
+  if (std::none_of(spot.history.begin(), spot.history.end(), acts)) return;
+  std::span<const Card> board(spot.board.data(), cards);
+  std::vector<float> strength = BoardStrengths(board);
+  std::vector<int> order = StrengthOrder(strength);
+  std::vector<float> relative(kCombos, 0);
+  std::uint64_t used = Mask(board);
+  const ComboTable& table = Combos();
+  for (const SeenAction& a : spot.history) {
+    if (!acts(a)) continue;
+    BetLine line = LineOf(spot, a);
+    Weights& w =
+        ranges[static_cast<size_t>(std::find(seats.begin(), seats.end(), a.seat) - seats.begin())];
+    RelativeStrengths(w, order, relative);
+    const Tendencies& t = TendenciesOf(spot, a.seat);
+    for (int i = 0; i < kCombos; ++i) {
+      auto k = static_cast<size_t>(i);
+      w[k] = (Mask(table.combos[k]) & used)
+                 ? 0
+                 : w[k] * static_cast<float>(LaterFactor(a, relative[k], t, line));
+    }
   }
 }
 
@@ -180,69 +254,61 @@ std::vector<float> BoardStrengths(std::span<const Card> board) {
   return strength;
 }
 
-std::vector<Weights> OpponentRanges(const Spot& spot) {
-  const ComboTable& table = Combos();
-  std::vector<Weights> ranges(spot.opponents.size());
-  for (Weights& w : ranges) w.fill(1.0f);
-  auto index_of = [&](int seat) {
-    auto it = std::find(spot.opponents.begin(), spot.opponents.end(), seat);
-    return it == spot.opponents.end() ? -1 : static_cast<int>(it - spot.opponents.begin());
-  };
+std::vector<int> StrengthOrder(std::span<const float> strength) {
+  std::vector<int> order(strength.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return strength[static_cast<size_t>(a)] < strength[static_cast<size_t>(b)];
+  });
+  return order;
+}
 
-  // Before the flop the ranking is the starting hands' against the players still to act.
-  for (const SeenAction& a : spot.history) {
-    if (a.street != Street::kPreflop) continue;
-    int o = index_of(a.seat);
-    if (o < 0) continue;
-    Weights& w = ranges[static_cast<size_t>(o)];
-    int against = a.raises_before == 0 ? std::max(1, a.behind) : 2;
-    for (int i = 0; i < kCombos; ++i) {
-      double rank = PreflopRank(table.hand_class[static_cast<size_t>(i)], against);
-      w[static_cast<size_t>(i)] *= static_cast<float>(PreflopFactor(a, rank, spot.big_blind));
-    }
+BetLine LineOf(const Spot& spot, const SeenAction& action) {
+  if (action.street == Street::kFlop && action.seat == spot.preflop_aggressor &&
+      action.raises_before == 0) {
+    return BetLine::kCbet;
   }
+  for (const SeenAction& a : spot.history) {
+    if (&a == &action) break;
+    if (a.street == action.street && a.kind == ActionKind::kCheck) return BetLine::kCheckedTo;
+  }
+  return BetLine::kLead;
+}
 
-  // After it, each street's actions rank a hand within what the player still holds.
+double Crowd(int players) { return 1 + 0.35 * std::max(0, players - 2); }
+
+double TypicalRaise(const SeenAction& a) {
+  int raises = std::clamp(a.raises_before, 0, 3);
+  if (raises > 0) return kReraise[raises];
+  return OpenShare(a.behind) * (a.callers_before > 0 ? 0.7 : 1.0);
+}
+
+double TypicalCall(const SeenAction& a) {
+  int raises = std::clamp(a.raises_before, 0, 3);
+  if (raises == 0) return kLimp;
+  double share = kCallFacingRaise[raises] * (a.behind == 0 && raises == 1 ? 1.5 : 1.0);
+  return share * 0.85;  // the best of those that stay in re-raise
+}
+
+const Tendencies& TendenciesOf(const Spot& spot, int seat) {
+  static const Tendencies kTypical;
+  return seat >= 0 && static_cast<size_t>(seat) < spot.reads.size()
+             ? spot.reads[static_cast<size_t>(seat)]
+             : kTypical;
+}
+
+std::vector<Weights> RangesOf(const Spot& spot, std::span<const int> seats) {
+  std::vector<Weights> ranges(seats.size());
+  for (Weights& w : ranges) w.fill(1.0f);
+  NarrowPreflop(spot, seats, ranges);
   for (Street street : {Street::kFlop, Street::kTurn, Street::kRiver}) {
     size_t cards = street == Street::kFlop ? 3 : street == Street::kTurn ? 4 : 5;
     if (spot.board.size() < cards) break;
-    bool any = false;
-    for (const SeenAction& a : spot.history)
-      any = any || (a.street == street && index_of(a.seat) >= 0);
-    if (!any) continue;
-    std::vector<float> strength = BoardStrengths(std::span(spot.board.data(), cards));
-    std::vector<int> order(kCombos);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-      return strength[static_cast<size_t>(a)] < strength[static_cast<size_t>(b)];
-    });
-    std::vector<float> relative(kCombos, 0);
-    for (const SeenAction& a : spot.history) {
-      if (a.street != street) continue;
-      int o = index_of(a.seat);
-      if (o < 0) continue;
-      Weights& w = ranges[static_cast<size_t>(o)];
-      double total = 0;
-      for (int i : order) total += w[static_cast<size_t>(i)];
-      if (total <= 0) continue;
-      double below = 0;
-      for (int i : order) {
-        double mine = w[static_cast<size_t>(i)];
-        relative[static_cast<size_t>(i)] = static_cast<float>((below + 0.5 * mine) / total);
-        below += mine;
-      }
-      std::uint64_t board = Mask(std::span(spot.board.data(), cards));
-      for (int i = 0; i < kCombos; ++i) {
-        auto k = static_cast<size_t>(i);
-        if (Mask(table.combos[k]) & board) {
-          w[k] = 0;
-          continue;
-        }
-        w[k] *= static_cast<float>(LaterFactor(a, relative[k]));
-      }
-    }
+    NarrowStreet(spot, seats, street, ranges);
   }
   return ranges;
 }
+
+std::vector<Weights> OpponentRanges(const Spot& spot) { return RangesOf(spot, spot.opponents); }
 
 }  // namespace engine

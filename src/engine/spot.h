@@ -11,6 +11,7 @@
 
 #include "engine/card.h"
 #include "engine/table.h"
+#include "engine/tendencies.h"
 #include "engine/view.h"
 
 namespace engine {
@@ -43,6 +44,7 @@ struct Spot {
   std::int64_t bet = 0;          // own bet in this round
   std::int64_t current_bet = 0;  // the round's highest bet
   std::int64_t to_call = 0;      // what calling adds (at most the stack)
+  std::int64_t price = 0;        // what calling risks: to_call less what no opponent can match
   std::int64_t pot = 0;          // all chips in the middle, bets included
   bool may_raise = false;        // a bet or raise is allowed and someone could answer it
   std::int64_t min_raise_to = 0;
@@ -56,10 +58,17 @@ struct Spot {
   int preflop_aggressor = -1;  // the last seat that raised before the flop
   int street_aggressor = -1;   // the last seat that bet or raised in this round
   std::vector<SeenAction> history;
+  std::vector<Tendencies> reads;  // every seat's, typical for those nothing is known of
 };
 
 // The spot of the view's viewer; nothing when the viewer has no seat holding two cards.
+// counts: what is known of each seat's player (indexed by seat; may be empty).
 std::optional<Spot> ReadSpot(const TableView& view, std::span<const HandAction> actions,
-                             const LegalMoves& legal);
+                             const LegalMoves& legal, std::span<const PlayerCounts> counts = {});
+
+// The hand's actions with what the table looked like before each, for the seats dealt in
+// (indexed by seat) with the button where it is.
+std::vector<SeenAction> ReplayActions(std::span<const HandAction> actions,
+                                      const std::vector<bool>& dealt, int button);
 
 }  // namespace engine

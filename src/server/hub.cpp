@@ -50,6 +50,7 @@ Hub::Hub(Host& host, Store& store, HubSettings settings)
       info_(ToTableInfo(settings_.table)),
       table_(engine::NewTable(settings_.table)),
       owners_(static_cast<size_t>(settings_.table.seats), kNoAccount),
+      counts_(static_cast<size_t>(settings_.table.seats)),
       ledger_(store, host) {}
 
 base::Status Hub::Start() {
@@ -379,6 +380,7 @@ std::optional<protocol::Error> Hub::seat(Player& p, int seatNo, int64_t buyIn) {
   }
   p.balance = *balance;
   owners_[static_cast<size_t>(seatNo)] = p.account;
+  counts_[static_cast<size_t>(seatNo)] = {};
   host_.Log("Hingesetzt: " + p.name + " auf Platz " + std::to_string(seatNo) + " mit " +
             ChipsText(buyIn) + " Chips");
   return std::nullopt;
@@ -406,6 +408,7 @@ void Hub::unseat(Player& p, engine::Events* events) {
   if (engine::HandLive(table_)) p.leftHand = engine::HandNumber(table_);
   const int64_t leaving = engine::StandUp(table_, seatNo, events);
   owners_[static_cast<size_t>(seatNo)] = kNoAccount;
+  counts_[static_cast<size_t>(seatNo)] = {};
   auto balance = store_.StandUp(p.account, leaving);
   if (balance) {
     p.balance = *balance;
@@ -475,6 +478,7 @@ void Hub::afterChange(const engine::Events& events) {
     if (ledger_.Unsettled(table_)) {
       if (ledger_.Settle(table_, seatedStacks())) {
         afterHand_ = true;
+        engine::Observe(table_.record, counts_);
       } else {
         voidHand();
       }
@@ -649,9 +653,9 @@ void Hub::OnTableTimer() {
       const int seatNo = engine::ToAct(table_);
       Player* p = playerAt(seatNo);
       if (p == nullptr || !p->bot) return afterChange({});
-      const engine::BotMove move =
-          engine::BotDecide(p->botSettings, engine::View(table_, seatNo),
-                            engine::HandActions(table_), engine::Legal(table_, seatNo), botRng_);
+      const engine::BotMove move = engine::BotDecide(
+          p->botSettings, engine::View(table_, seatNo), engine::HandActions(table_),
+          engine::Legal(table_, seatNo), botRng_, counts_);
       engine::Outcome outcome = engine::Act(table_, seatNo, move.kind, move.amount);
       if (auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
         // The bots keep to what Legal allows, so this is a fault in them. The table goes on:

@@ -31,6 +31,7 @@ struct Game {
   std::vector<std::int64_t> brought, taken;
   std::vector<double> sum, sum_sq;  // of each hand's result in big blinds
   std::vector<Habits> habits;
+  std::vector<engine::PlayerCounts> counts;  // what the bots learn of each other
 };
 
 Game NewGame(const Options& options) {
@@ -41,12 +42,18 @@ Game NewGame(const Options& options) {
   config.min_buy_in = 400;
   config.max_buy_in = 4000;
   size_t n = options.players.size();
-  Game g{engine::NewTable(config),        std::vector<engine::BotSettings>(n),
-         std::vector<std::string>(n),     {},
-         engine::SeededRng(options.seed), engine::SeededRng(options.seed ^ 0x5eed5eed5eedULL),
-         std::vector<std::int64_t>(n),    std::vector<std::int64_t>(n),
-         std::vector<double>(n),          std::vector<double>(n),
-         std::vector<Habits>(n)};
+  Game g;
+  g.table = engine::NewTable(config);
+  g.settings.resize(n);
+  g.names.resize(n);
+  g.dealer = engine::SeededRng(options.seed);
+  g.chaos = engine::SeededRng(options.seed ^ 0x5eed5eed5eedULL);
+  g.brought.resize(n);
+  g.taken.resize(n);
+  g.sum.resize(n);
+  g.sum_sq.resize(n);
+  g.habits.resize(n);
+  g.counts.resize(n);
   for (size_t i = 0; i < n; ++i) {
     g.bot_rngs.push_back(engine::SeededRng(options.seed * 1000003 + i + 1));
     g.settings[i].style = options.players[i];
@@ -134,7 +141,7 @@ base::Status PlayHand(Game& g, double chaos) {
     auto i = static_cast<size_t>(seat);
     engine::BotMove move =
         engine::BotDecide(g.settings[i], engine::View(g.table, seat), engine::HandActions(g.table),
-                          engine::Legal(g.table, seat), g.bot_rngs[i]);
+                          engine::Legal(g.table, seat), g.bot_rngs[i], g.counts);
     engine::Outcome outcome = engine::Act(g.table, seat, move.kind, move.amount);
     if (const auto* refusal = std::get_if<engine::Refusal>(&outcome)) {
       return Broken(Describe(g.table, seat, move, *refusal));
@@ -157,6 +164,7 @@ base::Status Tally(Game& g, const std::vector<std::int64_t>& before) {
   }
   if (total != 0) return Broken("Gewinne und Verluste gleichen sich nicht aus");
   CountHand(g.table.record, g.habits);
+  engine::Observe(g.table.record, g.counts);
   return {};
 }
 

@@ -151,11 +151,12 @@ TEST(Bot, GivesUpRubbishFacingBigBets) {
 }
 
 // A hand played on a real table: seat i holds holes[i] (button on seat 0, blinds on 1 and 2;
-// heads-up the button posts the small blind), every seat starts with `stack`, the board comes
-// from `board`, and the scripted moves ("call", "raise 60", ...) are made in turn.
+// heads-up the button posts the small blind), seat i starts with stacks[i] (2,000 when none
+// are given), the board comes from `board`, and the scripted moves ("call", "raise 60", ...)
+// are made in turn.
 Table Scripted(const std::vector<std::string>& holes, std::string_view board,
-               const std::vector<std::string>& moves, std::int64_t stack = 2000) {
-  std::vector<std::int64_t> stacks(holes.size(), stack);
+               const std::vector<std::string>& moves, std::vector<std::int64_t> stacks = {}) {
+  if (stacks.empty()) stacks.assign(holes.size(), 2000);
   Table table = testing::TableWith(stacks);
   std::vector<std::string> dealing;  // from the seat after the button
   for (size_t k = 1; k <= holes.size(); ++k) dealing.push_back(holes[k % holes.size()]);
@@ -169,8 +170,9 @@ Table Scripted(const std::vector<std::string>& holes, std::string_view board,
   return table;
 }
 
-// The moves of the seat to act over `tries` seeds.
-std::vector<BotMove> Moves(const Table& table, BotStyle style, int tries) {
+// The moves of the seat to act over `tries` seeds, knowing `counts` of the players.
+std::vector<BotMove> Moves(const Table& table, BotStyle style, int tries,
+                           std::span<const PlayerCounts> counts = {}) {
   BotSettings settings;
   settings.style = style;
   settings.samples = 400;
@@ -178,10 +180,25 @@ std::vector<BotMove> Moves(const Table& table, BotStyle style, int tries) {
   for (int seed = 0; seed < tries; ++seed) {
     Rng rng = SeededRng(static_cast<std::uint64_t>(seed) * 7919 + 1);
     int seat = ToAct(table);
-    moves.push_back(
-        BotDecide(settings, View(table, seat), HandActions(table), Legal(table, seat), rng));
+    moves.push_back(BotDecide(settings, View(table, seat), HandActions(table), Legal(table, seat),
+                              rng, counts));
   }
   return moves;
+}
+
+// What a hundred hands show of a player who raises most hands, bets every flop, turn and river
+// and never folds: several times a typical player's raises and bets.
+PlayerCounts AlwaysBets() {
+  PlayerCounts c;
+  c.hands = 100;
+  c.raise_pre = {90, 30};
+  c.call_pre = {10, 5};
+  c.cbet = {60, 36};
+  c.checked_to = {Tally{20, 8}, Tally{40, 16}, Tally{30, 12}};
+  c.lead = {50, 10};
+  c.fold = {0, 10};
+  c.raise = {5, 2};
+  return c;
 }
 
 // Cards nobody in these spots holds, handed out to the seats that fold.
@@ -266,6 +283,93 @@ TEST(Bot, TestOpponentsCallOrCheckAndPlayAtRandom) {
     kinds.insert(BotDecide(random, facing, {}, LegalFor(facing), rng).kind);
   EXPECT_EQ(kinds,
             (std::set<ActionKind>{ActionKind::kFold, ActionKind::kCall, ActionKind::kRaise}));
+}
+
+struct NoFoldCase {
+  const char* what;
+  std::vector<std::string> holes;  // heads-up: seat 0 is the button; the bot is the seat to act
+  const char* board;
+  std::vector<std::string> moves;
+  bool always_bets;                  // the other player is known to bet every street
+  std::vector<std::int64_t> stacks;  // 2,000 each when empty
+};
+
+// Spots where folding gives away what calling or checking keeps, whatever the style.
+const NoFoldCase kNoFolds[] = {
+    {"the big blind is all in for less than the small blind: calling risks nothing",
+     {"7c 2d", "9s 4h"},
+     "",
+     {},
+     false,
+     {2000, 5}},
+    {"checking is free on the flop", {"5s 6s", "7c 2d"}, "Kc 8s 4d", {"call", "check"}, false, {}},
+    {"top pair facing a pot-sized river bet from a player who bets every street",
+     {"5s 6s", "Kh Qd"},
+     "Kc 8s 4d 2h 7c",
+     {"raise 60", "call", "check", "bet 120", "call", "check", "bet 360", "call", "check",
+      "bet 1080"},
+     true,
+     {}},
+    {"top pair facing a pot-sized turn bet from a player who bets every street",
+     {"5s 6s", "Ah Td"},
+     "As 9c 4h 3d",
+     {"raise 60", "call", "check", "bet 120", "call", "check", "bet 360"},
+     true,
+     {}},
+};
+
+TEST(Bot, NoFoldWhereFoldingGivesAwayThePot) {
+  for (const NoFoldCase& c : kNoFolds) {
+    SCOPED_TRACE(c.what);
+    Table table = Scripted(c.holes, c.board, c.moves, c.stacks);
+    std::vector<PlayerCounts> counts(2);
+    if (c.always_bets) counts[0] = AlwaysBets();
+    for (BotStyle style : kPlayers) {
+      SCOPED_TRACE(BotStyleWord(style));
+      for (const BotMove& move : Moves(table, style, 40, counts)) {
+        EXPECT_NE(move.kind, ActionKind::kFold);
+      }
+    }
+  }
+}
+
+struct SizeCase {
+  const char* what;
+  const char* value;  // a hand that bets for value here
+  const char* bluff;  // one that bets only as a bluff
+  const char* board;
+  std::vector<std::string> moves;  // heads-up; then the button (seat 0) is to bet or check
+};
+
+const SizeCase kSizes[] = {
+    {"a dry flop, raised before it", "Kd Ks", "Qh 2c", "Kc 8s 4d", {"raise 60", "call", "check"}},
+    {"a river checked to",
+     "Ah Kh",
+     "6h 3d",
+     "Kc 8s 4d 2s 7c",
+     {"call", "check", "check", "check", "check", "check", "check"}},
+};
+
+// In one spot a style bets the same amount whether its hand is strong or nothing.
+TEST(Bot, SizesTellNothing) {
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(c.what);
+    for (BotStyle style : kPlayers) {
+      SCOPED_TRACE(BotStyleWord(style));
+      std::set<std::int64_t> value, bluff;
+      for (bool strong : {true, false}) {
+        Table table = Scripted({strong ? c.value : c.bluff, "9d 3s"}, c.board, c.moves);
+        ASSERT_EQ(ToAct(table), 0);
+        for (const BotMove& move : Moves(table, style, 300)) {
+          if (move.kind == ActionKind::kBet) (strong ? value : bluff).insert(move.amount);
+        }
+      }
+      ASSERT_FALSE(value.empty());
+      ASSERT_FALSE(bluff.empty());
+      EXPECT_EQ(value, bluff);
+      EXPECT_EQ(value.size(), 1u);
+    }
+  }
 }
 
 struct LineCase {
@@ -415,6 +519,21 @@ TEST(Ranges, AnOpenRaiseNarrowsTheRange) {
   Rng rng = SeededRng(8);
   double against_opener = RangeEquity(spot->hole, {}, {&ranges[2], 1}, 20000, rng);
   EXPECT_LT(against_opener, PreflopEquity(HandClass(spot->hole[0], spot->hole[1]), 1) - 0.08);
+}
+
+// After a c-bet, the range of a player known to bet nearly always holds much more than that of
+// a typical player: a bluff-catcher has more equity against it.
+TEST(Ranges, ABettorWhoAlwaysBetsBetsAWiderRange) {
+  Table table = Scripted({"5s 6s", "Ks 9c"}, "Kc 8d 4h", {"raise 60", "call", "check", "bet 60"});
+  ASSERT_EQ(ToAct(table), 1);
+  std::vector<PlayerCounts> counts{AlwaysBets(), PlayerCounts{}};
+  auto equity = [&](std::span<const PlayerCounts> known) {
+    std::optional<Spot> spot = ReadSpot(View(table, 1), HandActions(table), Legal(table, 1), known);
+    std::vector<Weights> ranges = OpponentRanges(*spot);
+    Rng rng = SeededRng(3);
+    return RangeEquity(spot->hole, spot->board, ranges, 20000, rng);
+  };
+  EXPECT_GT(equity(counts), equity({}) + 0.05);
 }
 
 }  // namespace
