@@ -60,7 +60,6 @@ struct Reading {
 // the bot's cards, less what any two cards would hold.
 double Blocked(const Spot& s, const Weights& range, std::span<const float> strength,
                std::span<const int> order) {
-  std::vector<float> relative(kCombos, 0);
   double total = 0;
   for (int i : order) total += range[static_cast<size_t>(i)];
   double below = 0, strong = 0, held = 0;
@@ -94,9 +93,10 @@ Reading Read(const BotSettings& settings, const Spot& s, Rng& rng) {
   size_t me = ComboIndex(s.hole);
   double total = 0, below = 0;
   for (int i : order) {
-    double w = own[static_cast<size_t>(i)];
-    total += w;
-    if (strength[static_cast<size_t>(i)] < strength[me]) below += w;
+    auto k = static_cast<size_t>(i);
+    if (strength[k] <= 0) continue;  // holds a card of the board
+    total += own[k];
+    if (strength[k] < strength[me]) below += own[k];
   }
   r.standing = total > 0 ? below / total : 0.5;
   auto aggressor = std::find(s.opponents.begin(), s.opponents.end(), s.street_aggressor);

@@ -90,6 +90,8 @@ class Hub {
 
   bool LoggedIn(ConnId conn) const;
   const engine::Table& table() const { return table_; }
+  // What the bots have seen of each seat's player since they sat down.
+  const std::vector<engine::PlayerCounts>& counts() const { return counts_; }
   size_t connections() const { return conns_.size(); }
 
  private:
@@ -196,7 +198,6 @@ class Hub {
   std::vector<int64_t> bots_;                    // bot accounts in seating order
   // The account on each seat, 0 for none: the one record of who sits where.
   std::vector<int64_t> owners_;
-  // What the bots have seen of each seat's player since they sat down.
   std::vector<engine::PlayerCounts> counts_;
   std::optional<std::string> dummyHash_;  // verified against for unknown names
   LoginThrottle throttle_;

@@ -328,6 +328,31 @@ TEST_F(HubTest, ABrokeBotBuysInAgainAndTheGameGoesOn) {
   EXPECT_EQ(t.balances + t.atTable, t.issued - 9600);
 }
 
+// The bots learn how a seated player plays from every hand, and forget it when they leave:
+// whoever sits down next starts with nothing known.
+TEST_F(HubTest, WhatTheBotsLearnOfAPlayerIsForgottenWhenTheyLeave) {
+  Start(1, 2);
+  const server::ConnId anna = Join("Anna");
+  Send(anna, protocol::Sit{1, 2000});
+  for (int step = 0; step < 500 && hub_->counts()[1].hands < 3; ++step) {
+    auto [env, state] = LastState(anna);
+    const bool live = state.Street != "waiting" && state.Street != "complete";
+    if (live && state.ToAct == 1) {
+      Act(anna, CheckOrCall(state));
+    } else {
+      Fire();
+    }
+  }
+  ASSERT_GE(hub_->counts()[1].hands, 3);
+  EXPECT_GE(hub_->counts()[0].hands, 3);  // the bot's own seat is counted too
+  Send(anna, protocol::Leave{});
+  for (int step = 0; step < 50 && engine::HandLive(hub_->table()); ++step) Fire();
+  ASSERT_FALSE(engine::HandLive(hub_->table()));
+  Send(anna, protocol::Sit{1, 2000});
+  ASSERT_EQ(hub_->table().seats[1].name, "Anna");
+  EXPECT_EQ(hub_->counts()[1].hands, 0);
+}
+
 TEST_F(HubTest, ABotWhoseNameAPersonsLooksLikeStaysAway) {
   // Written before look-alikes were refused: Anton with a Cyrillic A.
   const std::string alike = "\u0410nton";
