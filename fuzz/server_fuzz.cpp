@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<server::ConnId> conns;
   for (int i = 0; i < 4; ++i) {
     conns.push_back(next);
-    hub.OnOpen(next++, "fuzz");
+    hub.OnOpen(next++, {"192.0.2.1", 40000});
   }
 
   auto check = [&] {
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t i = line.empty() ? 0 : static_cast<unsigned char>(line[0]) % conns.size();
         hub.OnClose(conns[i]);
         conns[i] = next;
-        hub.OnOpen(next++, "fuzz");
+        hub.OnOpen(next++, {"192.0.2.1", 40000});
         break;
       }
       case 2:  // password checks finish
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (mine == c) {
           hub.OnClose(c);
           mine = next;
-          hub.OnOpen(next++, "fuzz");
+          hub.OnOpen(next++, {"192.0.2.1", 40000});
         }
       }
     }

@@ -29,8 +29,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/history-figures.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 data=$work/data
 db=$data/poker.db
-keep=()
+keep=() check=()
 if "$server" -h | grep -q -- -keep-hands; then keep=(-keep-hands 0); fi
+if "$server" -h | grep -q -- -check-db; then check=(-check-db); fi
 
 echo "== sample: bots at full speed for ${sample_seconds}s ($server)"
 timeout -s TERM "$sample_seconds" "$server" -data "$data" -listen 127.0.0.1:0 -bots 5 \
@@ -56,21 +57,26 @@ while :; do
     INSERT INTO hands SELECT * FROM copy; COMMIT;" >/dev/null
 done
 sqlite3 "$db" "PRAGMA journal_mode=WAL" >/dev/null
-sqlite3 "$db" "SELECT printf('%d hands, %.0f MB', COUNT(*), $(stat -c %s "$db") / 1048576.0)
-  FROM hands"
+sqlite3 "$db" "SELECT printf('%d hands, %.0f MB, %.0f bytes of the file a hand', COUNT(*),
+  $(stat -c %s "$db") / 1048576.0, $(stat -c %s "$db") * 1.0 / COUNT(*)) FROM hands"
 
-python3 - "$server" "$data" "$runs" "${keep[@]}" <<'EOF'
+# A data directory with the same certificate and no history, for comparison.
+mkdir "$work/empty"
+cp "$data"/*.pem "$work/empty/"
+
+python3 - "$server" "$data" "$work/empty" "$runs" "${check[*]}" "${keep[@]}" <<'EOF'
 import os, signal, sqlite3, statistics, subprocess, sys, threading, time
 
-server, data, runs, keep = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
+server, data, empty, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+check, keep = sys.argv[5].split(), sys.argv[6:]
 
 tick = os.sysconf("SC_CLK_TCK")
 
-def start(extra):
+def start(extra, where=data):
     """Seconds from start to "lauscht an", and the processor time the server
     had taken by then (in ticks of 10 ms); the server is stopped again."""
     t = time.monotonic()
-    p = subprocess.Popen([server, "-data", data, "-listen", "127.0.0.1:0"] + extra,
+    p = subprocess.Popen([server, "-data", where, "-listen", "127.0.0.1:0"] + extra,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     took = cpu = None
     for line in p.stdout:
@@ -102,7 +108,9 @@ def show(what, samples):
 show("poker-server -h (a bare start)", [run(["-h"]) for _ in range(runs)])
 print("== start-up")
 show("start to listening", [start(keep) for _ in range(runs)])
-show("start to listening with -check-db", [start(keep + ["-check-db"])])
+show("start to listening without a history", [start(keep, empty) for _ in range(runs)])
+if check:
+    show("start to listening with -check-db", [start(keep + check)])
 
 print("== -history 5")
 show("-history 5", [run(["-data", data, "-history", "5"]) for _ in range(runs)])

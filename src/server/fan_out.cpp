@@ -19,7 +19,7 @@ ViewLines FanOut(const engine::Table& table, const engine::Events& events, uint6
     if (lines.text) continue;
     std::string text = told;
     text += StateLine(seq, hand, protocol::EncodeRecord(ToStateView(engine::View(table, viewer))));
-    lines = {std::make_shared<const std::string>(std::move(text)), events.size() + 1};
+    lines = {std::make_shared<const std::string>(std::move(text)), events.size() + 1, told.size()};
   }
   return out;
 }

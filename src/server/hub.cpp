@@ -16,17 +16,6 @@ namespace {
 
 constexpr int64_t kNoAccount = 0;
 
-// "1.2.3.4:5678" and "[::1]:5678" without the port.
-std::string addressOf(std::string_view peer) {
-  const size_t colon = peer.rfind(':');
-  const size_t bracket = peer.rfind(']');
-  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket) ||
-      (bracket == std::string_view::npos && peer.find(':') != colon)) {
-    return std::string(peer);
-  }
-  return std::string(peer.substr(0, colon));
-}
-
 std::string secondsText(std::chrono::steady_clock::duration d) {
   const auto s = std::chrono::ceil<std::chrono::seconds>(d).count();
   return std::to_string(s) + " s";
@@ -121,11 +110,16 @@ bool Hub::LoggedIn(ConnId conn) const {
   return it != conns_.end() && it->second.account != kNoAccount;
 }
 
-void Hub::OnOpen(ConnId conn, std::string_view peer) {
+bool Hub::Seated(ConnId conn) const {
+  auto it = conns_.find(conn);
+  return it != conns_.end() && seatOf(it->second.account) >= 0;
+}
+
+void Hub::OnOpen(ConnId conn, const Peer& peer) {
   Conn& c = conns_[conn];
-  c.peer = std::string(peer);
-  c.address = addressOf(peer);
-  host_.Log("Verbindung von " + std::string(peer));
+  c.peer = PeerText(peer);
+  c.address = peer.address;
+  host_.Log("Verbindung von " + c.peer);
 }
 
 void Hub::OnClose(ConnId id) {
@@ -202,7 +196,7 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
     return sendError(id, "internal", "Interner Fehler beim Anmelden");
   }
   if (*existing) return sendError(id, "name_taken", "Name ist schon vergeben");
-  conn.authPending = true;
+  setAuthPending(id, conn, true);
   const HashCost cost = settings_.hashCost;
   const bool queued = host_.OffThread(
       conn.address,
@@ -212,7 +206,7 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
       [this, id, name = *name, key](std::string hash) {
         auto it = conns_.find(id);
         if (it == conns_.end() || stopped_) return;
-        it->second.authPending = false;
+        setAuthPending(id, it->second, false);
         if (hash.empty()) return sendError(id, "internal", "Interner Fehler beim Anmelden");
         auto row = store_.CreateAccount(name, key, hash, false);
         if (!row) {
@@ -228,7 +222,7 @@ void Hub::onRegister(ConnId id, Conn& conn, const protocol::Register& m) {
         finishLogin(id, *row);
       });
   if (!queued) {
-    conn.authPending = false;
+    setAuthPending(id, conn, false);
     sendError(id, "busy", "Server ausgelastet – bitte gleich noch einmal versuchen");
   }
 }
@@ -257,7 +251,7 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
   // Unknown names cost a hash check too, so that the answer's timing tells nothing.
   std::string hash = usable ? row->hash : dummyHash_.value_or("");
   const int64_t account = usable ? row->id : kNoAccount;
-  conn.authPending = true;
+  setAuthPending(id, conn, true);
   const bool queued = host_.OffThread(
       conn.address,
       [hash = std::move(hash), password = m.Password, open = conn.open] {
@@ -269,7 +263,7 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
         auto it = conns_.find(id);
         if (it == conns_.end() || stopped_) return;
         Conn& c = it->second;
-        c.authPending = false;
+        setAuthPending(id, c, false);
         std::optional<AccountRow> fresh;
         if (!verdict.empty() && account != kNoAccount) {
           auto found = store_.FindById(account);
@@ -291,9 +285,14 @@ void Hub::onLogin(ConnId id, Conn& conn, const protocol::Login& m) {
         finishLogin(id, *fresh);
       });
   if (!queued) {
-    conn.authPending = false;
+    setAuthPending(id, conn, false);
     sendError(id, "busy", "Server ausgelastet – bitte gleich noch einmal versuchen");
   }
+}
+
+void Hub::setAuthPending(ConnId id, Conn& conn, bool pending) {
+  conn.authPending = pending;
+  host_.LoginPending(id, pending);
 }
 
 void Hub::finishLogin(ConnId id, const AccountRow& row) {
@@ -316,7 +315,7 @@ void Hub::finishLogin(ConnId id, const AccountRow& row) {
   }
   p.conn = id;
   conn.account = row.id;
-  host_.Authenticated(id);
+  host_.Authenticated(id, seatOf(p.account) >= 0);
   host_.Log("Angemeldet: " + p.name + " von " + conn.peer +
             (seatOf(p.account) >= 0 ? " (sitzt auf Platz " + std::to_string(seatOf(p.account)) + ")"
                                     : ""));

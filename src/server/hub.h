@@ -24,6 +24,7 @@
 #include "server/ledger.h"
 #include "server/login_throttle.h"
 #include "server/password.h"
+#include "server/peer.h"
 #include "server/shared_lines.h"
 #include "server/store.h"
 #include "server/table_timer.h"
@@ -53,8 +54,11 @@ class Host {
                          std::function<void(std::string)> done) = 0;
   // The connection answered a ping.
   virtual void Ponged(ConnId conn) = 0;
-  // The connection has logged in.
-  virtual void Authenticated(ConnId /*conn*/) {}
+  // A login or registration of the connection waits for its check (pending),
+  // or its check has ended.
+  virtual void LoginPending(ConnId /*conn*/, bool /*pending*/) {}
+  // The connection has logged in; seated: its player has a seat.
+  virtual void Authenticated(ConnId /*conn*/, bool /*seated*/) {}
   // One line for the operator's log.
   virtual void Log(std::string_view line) = 0;
 };
@@ -79,7 +83,7 @@ class Hub {
   // starts play.
   base::Status Start();
 
-  void OnOpen(ConnId conn, std::string_view peer);
+  void OnOpen(ConnId conn, const Peer& peer);
   void OnLine(ConnId conn, std::string_view line);
   // The connection has ended, for whatever reason; its id is not used again.
   void OnClose(ConnId conn);
@@ -89,6 +93,8 @@ class Hub {
   void Stop();
 
   bool LoggedIn(ConnId conn) const;
+  // Whether the connection's player has a seat.
+  bool Seated(ConnId conn) const;
   const engine::Table& table() const { return table_; }
   // What the bots have seen of each seat's player since they sat down.
   const std::vector<engine::PlayerCounts>& counts() const { return counts_; }
@@ -109,8 +115,8 @@ class Hub {
     friend bool operator==(const Decision&, const Decision&) = default;
   };
   struct Conn {
-    std::string peer;
-    std::string address;  // the peer without its port
+    std::string peer;     // address and port, for the log
+    std::string address;  // without the port
     int64_t account = 0;  // 0 until logged in
     bool authPending = false;
     // Cleared when the connection ends: a password check still waiting for
@@ -137,6 +143,8 @@ class Hub {
   void onRegister(ConnId id, Conn& conn, const protocol::Register& m);
   void onLogin(ConnId id, Conn& conn, const protocol::Login& m);
   void finishLogin(ConnId id, const AccountRow& row);
+  // Marks whether a login or registration of the connection waits for its check.
+  void setAuthPending(ConnId id, Conn& conn, bool pending);
   void onSit(Player& p, const protocol::Sit& m);
   void onLeave(Player& p);
   void onRefill(Player& p);

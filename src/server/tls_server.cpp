@@ -14,6 +14,7 @@
 #include "server/options.h"
 #include "server/tls_socket.h"
 #include "server/token_bucket.h"
+#include "server/wire/door_wire.h"
 
 namespace server {
 
@@ -24,8 +25,13 @@ using Tcp = asio::ip::tcp;
 using namespace asio::experimental::awaitable_operators;
 constexpr auto kTuple = asio::experimental::as_tuple(asio::use_awaitable);
 
-std::string hostText(const asio::ip::address& a) {
-  return a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+// An IPv4 peer on a socket that listens for both is counted as the IPv4 address it is.
+Peer peerOf(const asio::ip::tcp::endpoint& remote) {
+  asio::ip::address a = remote.address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) {
+    a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  }
+  return {a.to_string(), remote.port()};
 }
 
 std::string timestamp() {
@@ -47,6 +53,19 @@ size_t descriptorRoom() {
   return lim.rlim_cur > 2 * kReserve ? lim.rlim_cur - kReserve : lim.rlim_cur / 2;
 }
 
+DoorLimits doorLimits(const NetSettings& net, size_t connections) {
+  DoorLimits d;
+  d.pool = std::min(net.maxUnauthenticated, connections / 2);
+  d.loggedIn = connections - d.pool - d.pool / 4;
+  d.perAddress = net.maxPerAddress;
+  d.poolPerAddress = net.maxUnauthenticatedPerAddress;
+  d.handshake = net.handshakeTimeout;
+  d.handshakeUnderPressure = std::min(net.handshakeUnderPressure, net.handshakeTimeout);
+  d.login = net.loginTimeout;
+  d.loginUnderPressure = std::min(net.loginUnderPressure, net.loginTimeout);
+  return d;
+}
+
 const SharedLines kPingLine = ShareLine(protocol::EncodeLine(0, 0, protocol::Ping{}));
 
 }  // namespace
@@ -58,7 +77,7 @@ const SharedLines kPingLine = ShareLine(protocol::EncodeLine(0, 0, protocol::Pin
 // socket; only what the socket cannot take at once waits for the writer.
 class TlsServer::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(TlsServer& server, ConnId id, size_t lane, Tcp::socket socket, std::string peer)
+  Session(TlsServer& server, ConnId id, size_t lane, Tcp::socket socket, Peer peer)
       : server_(server),
         id_(id),
         lane_(lane),
@@ -69,22 +88,30 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
         watch_(strand_),
         bucket_(server.net_.floodBurst, server.net_.floodPerSecond, Clock::now()),
         accepted_(Clock::now()),
+        loginBy_(accepted_ + server.net_.loginTimeout),
         lastPong_(Clock::now().time_since_epoch().count()) {}
 
   void Start() { asio::co_spawn(strand_, run(shared_from_this()), asio::detached); }
 
   // On the strand: sends lines, or queues them behind what the socket has
-  // not taken yet. A connection too far behind is closed.
+  // not taken yet. A snapshot waiting there is dropped for a newer one; a
+  // connection whose events alone fall too far behind is closed.
   void Deliver(const SharedLines& lines) {
     if (ended_ || closing_ || !tls_) return;
     if (!out_.empty()) {
-      const size_t behind = queuedLines_ + outLines_;
-      if (behind >= server_.net_.maxQueuedLines) {
+      const bool snapshot = lines.snapshotAt != std::string::npos;
+      const size_t behind = queuedEvents_ + outEvents_ + lines.count - (snapshot ? 1 : 0);
+      if (behind > server_.net_.maxQueuedLines) {
         end("liest nicht mit (" + std::to_string(behind) + " Zeilen im Rückstand)");
         return;
       }
-      queue_.push_back(lines);
-      queuedLines_ += lines.count;
+      if (snapshot && queuedSnapshot_) {
+        Queued& stale = queue_[*queuedSnapshot_];
+        stale.bytes = stale.lines.snapshotAt;
+      }
+      queue_.push_back({lines, lines.text->size()});
+      queuedEvents_ += lines.count - (snapshot ? 1 : 0);
+      if (snapshot) queuedSnapshot_ = queue_.size() - 1;
       return;
     }
     const std::string& text = *lines.text;
@@ -99,7 +126,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
       // The socket is full: the rest waits, and the write is repeated from our copy.
       out_.assign(text, sent);
       sent_ = 0;
-      outLines_ = lines.count;
+      outEvents_ = lines.count - (lines.snapshotAt != std::string::npos ? 1 : 0);
       retry_ = out_.size();
       wakeWriter();
       return;
@@ -118,13 +145,27 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
     asio::post(strand_, [self = shared_from_this()] { self->end(""); });
   }
 
+  // From the hub's strand: the login deadline stands still while a login or
+  // registration waits for the server, and goes on where it stopped after.
+  void PauseLogin(bool pause) {
+    asio::post(strand_, [self = shared_from_this(), pause] {
+      if (pause == self->loginPaused_ || self->ended_) return;
+      const Clock::time_point now = Clock::now();
+      if (pause) {
+        self->loginPausedAt_ = now;
+      } else {
+        self->loginBy_ += now - self->loginPausedAt_;
+      }
+      self->loginPaused_ = pause;
+      self->watch_.cancel();  // the watchdog works out its next wake again
+    });
+  }
+
   size_t lane() const { return lane_; }
   void Ponged() { lastPong_ = Clock::now().time_since_epoch().count(); }
   void MarkAuthenticated() { authenticated_ = true; }
   bool authenticated() const { return authenticated_; }
   bool open() const { return open_; }
-  const std::string& address() const { return address_; }
-  void set_address(std::string a) { address_ = std::move(a); }
 
  private:
   asio::awaitable<void> run(std::shared_ptr<Session> self) {
@@ -150,6 +191,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   asio::awaitable<void> handshake() {
     // A socket that says nothing costs no TLS buffers.
     if (!co_await ready(Tcp::socket::wait_read)) co_return;
+    server_.knocked(id_);
     asio::error_code ec;
     socket_.non_blocking(true, ec);
     auto tls = TlsSocket::Accept(server_.tls_->native_handle(), socket_.native_handle());
@@ -248,28 +290,27 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   void nextOut() {
     out_.clear();
     sent_ = 0;
-    outLines_ = queuedLines_;
-    for (const SharedLines& lines : queue_) out_ += *lines.text;
+    outEvents_ = queuedEvents_;
+    for (const Queued& q : queue_) out_.append(*q.lines.text, 0, q.bytes);
     queue_.clear();
-    queuedLines_ = 0;
+    queuedEvents_ = 0;
+    queuedSnapshot_.reset();
     retry_ = out_.size();
     // A large burst's buffers are not kept for a connection that idles afterwards.
     if (out_.empty() && out_.capacity() > 64 * 1024) std::string().swap(out_);
-    if (queue_.capacity() > 64) std::vector<SharedLines>().swap(queue_);
+    if (queue_.capacity() > 64) std::vector<Queued>().swap(queue_);
   }
 
   asio::awaitable<void> watchdog() {
     const NetSettings& net = server_.net_;
-    const Clock::time_point loginBy = accepted_ + net.loginTimeout;
     Clock::time_point nextPing = Clock::now() + net.pingEvery;
     for (;;) {
-      Clock::time_point next = nextPing;
-      if (!authenticated_) next = std::min(next, loginBy);
-      watch_.expires_at(next);
+      const bool loginDue = !authenticated_ && !loginPaused_;
+      watch_.expires_at(loginDue ? std::min(nextPing, loginBy_) : nextPing);
       co_await watch_.async_wait(kTuple);
       if (ended_) co_return;
       const Clock::time_point now = Clock::now();
-      if (!authenticated_ && now >= loginBy) {
+      if (!authenticated_ && !loginPaused_ && now >= loginBy_) {
         end("nicht angemeldet");
         co_return;
       }
@@ -296,7 +337,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   void end(const std::string& reason) {
     if (ended_) return;
     ended_ = true;
-    if (!reason.empty()) server_.Log("Verbindung " + peer_ + " geschlossen: " + reason);
+    if (!reason.empty()) server_.Log("Verbindung " + PeerText(peer_) + " geschlossen: " + reason);
     if (tls_) tls_->Detach();
     asio::error_code ignored;
     socket_.shutdown(Tcp::socket::shutdown_both, ignored);
@@ -308,8 +349,7 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   TlsServer& server_;
   const ConnId id_;
   const size_t lane_;
-  const std::string peer_;
-  std::string address_;           // set once at accept, read on the hub's strand
+  const Peer peer_;
   asio::any_io_executor strand_;  // the socket's: its lane's strand
   Tcp::socket socket_;
   std::unique_ptr<TlsSocket> tls_;  // from the peer's first bytes on
@@ -318,6 +358,9 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   LineSplitter splitter_;
   TokenBucket bucket_;
   const Clock::time_point accepted_;
+  Clock::time_point loginBy_;  // on the strand, as the next two
+  bool loginPaused_ = false;
+  Clock::time_point loginPausedAt_;
   std::atomic<Clock::rep> lastPong_;
   std::atomic<bool> authenticated_{false};
   std::atomic<bool> open_{false};
@@ -326,12 +369,19 @@ class TlsServer::Session : public std::enable_shared_from_this<Session> {
   bool ended_ = false;
   bool closing_ = false;  // ends once everything is written
   bool writerIdle_ = false;
-  std::string out_;   // what the socket has not taken yet
-  size_t sent_ = 0;   // of out_
-  size_t retry_ = 0;  // bytes the next write of out_ passes: a write that waited repeats itself
-  size_t outLines_ = 0;
-  std::vector<SharedLines> queue_;  // behind out_
-  size_t queuedLines_ = 0;          // in queue_
+  std::string out_;       // what the socket has not taken yet
+  size_t sent_ = 0;       // of out_
+  size_t retry_ = 0;      // bytes the next write of out_ passes: a write that waited repeats itself
+  size_t outEvents_ = 0;  // lines in out_, a snapshot at its end not counted
+  // Behind out_: lines, each written up to `bytes` (short of a snapshot that
+  // a newer one has made needless).
+  struct Queued {
+    SharedLines lines;
+    size_t bytes = 0;
+  };
+  std::vector<Queued> queue_;
+  size_t queuedEvents_ = 0;               // lines in queue_ other than snapshots
+  std::optional<size_t> queuedSnapshot_;  // the entry with the one snapshot still to go
 };
 
 TlsServer::TlsServer(asio::io_context& io, std::shared_ptr<asio::ssl::context> tls, Store& store,
@@ -343,7 +393,9 @@ TlsServer::TlsServer(asio::io_context& io, std::shared_ptr<asio::ssl::context> t
       hub_(*this, store, std::move(hub)),
       acceptor_(hubStrand_),
       tableTimer_(hubStrand_),
+      sweepTimer_(hubStrand_),
       maxConnections_(std::min(net_.maxConnections, descriptorRoom())),
+      door_(doorLimits(net_, maxConnections_)),
       hashes_(std::make_unique<HashPool>(net_.hashWorkers, net_.hashWaiting,
                                          net_.hashWaitingPerAddress)) {
   for (size_t i = 0; i < std::max<size_t>(net_.lanes, 1); ++i) lanes_.emplace_back(io);
@@ -397,28 +449,23 @@ void TlsServer::Stop() {
   asio::error_code ignored;
   acceptor_.close(ignored);
   tableTimer_.cancel();
+  sweepTimer_.cancel();
   hub_.Stop();
   flushLanes();  // what the hub said last goes out before the connections end
   for (auto& [id, s] : sessions_) s->Shutdown();
 }
 
-std::optional<std::string> TlsServer::overCap(const std::string& address) const {
-  PerAddress mine;
-  if (auto it = perAddress_.find(address); it != perAddress_.end()) mine = it->second;
-  if (sessions_.size() >= maxConnections_) {
-    return "schon " + std::to_string(sessions_.size()) + " Verbindungen";
+std::string TlsServer::refusalText(DoorRefusal why, const std::string& address) const {
+  switch (why) {
+    case DoorRefusal::kAddressFull:
+      return "schon " + std::to_string(net_.maxPerAddress) + " Verbindungen von " + address;
+    case DoorRefusal::kAddressPoolFull:
+      return "schon " + std::to_string(net_.maxUnauthenticatedPerAddress) +
+             " Verbindungen ohne Anmeldung von " + address;
+    case DoorRefusal::kPoolFull:
+      return "schon " + std::to_string(door_.pooled()) + " Anmeldungen in Arbeit";
   }
-  if (mine.all >= net_.maxPerAddress) {
-    return "schon " + std::to_string(mine.all) + " Verbindungen von dort";
-  }
-  if (unauthenticated_ >= net_.maxUnauthenticated) {
-    return "schon " + std::to_string(unauthenticated_) + " Verbindungen ohne Anmeldung";
-  }
-  if (mine.unauthenticated >= net_.maxUnauthenticatedPerAddress) {
-    return "schon " + std::to_string(mine.unauthenticated) +
-           " Verbindungen ohne Anmeldung von dort";
-  }
-  return std::nullopt;
+  return {};
 }
 
 asio::awaitable<void> TlsServer::acceptLoop() {
@@ -447,12 +494,21 @@ asio::awaitable<void> TlsServer::acceptLoop() {
     asio::error_code peerEc;
     const Tcp::endpoint remote = socket.remote_endpoint(peerEc);
     if (peerEc) continue;
-    const std::string address = hostText(remote.address());
-    const std::string peer = address + ":" + std::to_string(remote.port());
-    if (auto why = overCap(address)) {
+    Peer peer = peerOf(remote);
+    const ConnId id = nextId_;
+    std::optional<std::string> refused;
+    if (sessions_.size() >= maxConnections_) {
+      // Those closed to make room still hold their descriptors for a moment.
+      refused = "schon " + std::to_string(sessions_.size()) + " Verbindungen";
+    } else {
+      const Door::Admission admission = door_.Arrive(id, peer.address, Clock::now());
+      if (admission.refusal) refused = refusalText(*admission.refusal, peer.address);
+      if (admission.closed) makeRoom(*admission.closed);
+    }
+    if (refused) {
       // Refused at once: the peer sees its connection end instead of a
       // handshake that never comes. Logged once per run of refusals.
-      if (!refusing_) Log("Verbindung von " + peer + " abgewiesen: " + *why);
+      if (!refusing_) Log("Verbindung von " + PeerText(peer) + " abgewiesen: " + *refused);
       refusing_ = true;
       ++refusedSinceLog_;
       asio::error_code ignored;
@@ -469,27 +525,59 @@ asio::awaitable<void> TlsServer::acceptLoop() {
     // A small kernel buffer, so that a connection that does not read falls
     // behind in our queue (and is closed) rather than in the kernel's.
     socket.set_option(asio::socket_base::send_buffer_size(64 * 1024), ignored);
-    const ConnId id = nextId_++;
-    auto session = std::make_shared<Session>(*this, id, lane, std::move(socket), peer);
-    session->set_address(address);
-    PerAddress& mine = perAddress_[address];
-    ++mine.all;
-    ++mine.unauthenticated;
-    ++unauthenticated_;
+    ++nextId_;
+    auto session = std::make_shared<Session>(*this, id, lane, std::move(socket), std::move(peer));
     sessions_.emplace(id, session);
     session->Start();
+    watchPressure();
   }
 }
 
-void TlsServer::opened(ConnId id, const std::string& peer) {
+void TlsServer::makeRoom(ConnId id) {
+  auto it = sessions_.find(id);
+  if (it != sessions_.end()) it->second->Shutdown();
+  ++madeRoom_;
+}
+
+void TlsServer::watchPressure() {
+  if (sweeping_ || door_.Pressure() <= 0) return;
+  sweeping_ = true;
+  Log("Viele Verbindungen ohne Anmeldung (" + std::to_string(door_.pooled()) +
+      "): kürzere Fristen; ist kein Platz mehr, weichen die ältesten stillen");
+  sweep();
+}
+
+void TlsServer::sweep() {
+  sweepTimer_.expires_after(net_.sweepEvery);
+  sweepTimer_.async_wait([this](const asio::error_code& ec) {
+    if (ec || stopped_) return;
+    for (const ConnId id : door_.Overdue(Clock::now())) makeRoom(id);
+    if (door_.Pressure() > 0) return sweep();
+    sweeping_ = false;
+    Log("Wieder ruhig (" + std::to_string(madeRoom_) +
+        " Verbindungen ohne Anmeldung vorzeitig geschlossen)");
+    madeRoom_ = 0;
+  });
+}
+
+void TlsServer::knocked(ConnId id) {
+  asio::post(hubStrand_, [this, id] { door_.Reached(id, DoorStage::kHandshake); });
+}
+
+void TlsServer::opened(ConnId id, const Peer& peer) {
   asio::post(hubStrand_, [this, id, peer] {
+    door_.Reached(id, DoorStage::kOpen);
     if (!stopped_) hub_.OnOpen(id, peer);
   });
 }
 
 void TlsServer::lineIn(ConnId id, std::string_view line) {
   asio::post(hubStrand_, [this, id, line = std::string(line)] {
-    if (!stopped_) hub_.OnLine(id, line);
+    if (stopped_) return;
+    ponged_ = false;
+    hub_.OnLine(id, line);
+    // Answering pings is no sign of life from a person.
+    if (!ponged_) door_.Heard(id, Clock::now());
   });
 }
 
@@ -499,13 +587,7 @@ void TlsServer::ended(ConnId id) {
     if (it == sessions_.end()) return;
     const std::shared_ptr<Session> s = it->second;
     sessions_.erase(it);
-    auto a = perAddress_.find(s->address());
-    if (a != perAddress_.end()) {
-      --a->second.all;
-      if (!s->authenticated()) --a->second.unauthenticated;
-      if (a->second.all == 0) perAddress_.erase(a);
-    }
-    if (!s->authenticated()) --unauthenticated_;
+    door_.Leave(id);
     if (s->open() && !stopped_) hub_.OnClose(id);
   });
 }
@@ -516,7 +598,10 @@ void TlsServer::Send(ConnId conn, std::string line) {
 
 void TlsServer::SendShared(ConnId conn, const SharedLines& lines) { handOver(conn, lines, false); }
 
-void TlsServer::Close(ConnId conn) { handOver(conn, {}, true); }
+void TlsServer::Close(ConnId conn) {
+  door_.Leave(conn);  // on its way out: it makes room already
+  handOver(conn, {}, true);
+}
 
 void TlsServer::handOver(ConnId conn, SharedLines lines, bool close) {
   auto it = sessions_.find(conn);
@@ -570,17 +655,35 @@ bool TlsServer::OffThread(const std::string& lane, std::function<std::string()> 
 }
 
 void TlsServer::Ponged(ConnId conn) {
+  ponged_ = true;
   auto it = sessions_.find(conn);
   if (it != sessions_.end()) it->second->Ponged();
 }
 
-void TlsServer::Authenticated(ConnId conn) {
+void TlsServer::LoginPending(ConnId conn, bool pending) {
+  auto it = sessions_.find(conn);
+  if (it == sessions_.end() || it->second->authenticated()) return;
+  door_.Reached(conn, pending ? DoorStage::kLoggingIn : DoorStage::kOpen);
+  it->second->PauseLogin(pending);
+}
+
+void TlsServer::Authenticated(ConnId conn, bool seated) {
   auto it = sessions_.find(conn);
   if (it == sessions_.end() || it->second->authenticated()) return;
   it->second->MarkAuthenticated();
-  --unauthenticated_;
-  auto a = perAddress_.find(it->second->address());
-  if (a != perAddress_.end()) --a->second.unauthenticated;
+  const Door::LoginRoom room =
+      door_.LogIn(conn, seated, Clock::now(), [this](ConnId other) { return hub_.Seated(other); });
+  if (room.closed) {
+    Log("Platz für einen Spieler am Tisch: Zuschauer-Verbindung geschlossen");
+    Send(*room.closed, protocol::EncodeLine(0, 0, RoomForPlayerError()));
+    Close(*room.closed);
+  }
+  if (!room.fits) {
+    Log("Anmeldung abgewiesen: schon " + std::to_string(door_.loggedIn()) +
+        " Verbindungen angemeldet");
+    Send(conn, protocol::EncodeLine(0, 0, ServerFullError()));
+    Close(conn);
+  }
 }
 
 void TlsServer::Log(std::string_view line) {

@@ -21,28 +21,43 @@
 #include <vector>
 
 #include "base/result.h"
+#include "server/door.h"
 #include "server/hub.h"
 #include "server/password.h"
 
 namespace server {
 
 struct NetSettings {
+  // From a connection's arrival to the end of its handshake, and to its
+  // login or registration (time the server spends checking it not counted).
+  // While those not logged in fill more than half their pool, the time for
+  // those that have not sent a login yet shrinks towards the second of each
+  // pair; every sweepEvery the door closes those whose time is up.
   std::chrono::milliseconds handshakeTimeout{10000};
+  std::chrono::milliseconds handshakeUnderPressure{2000};
   std::chrono::milliseconds loginTimeout{30000};
+  std::chrono::milliseconds loginUnderPressure{5000};
+  std::chrono::milliseconds sweepEvery{250};
   std::chrono::milliseconds pingEvery{15000};
   std::chrono::milliseconds pongTimeout{45000};
-  size_t maxQueuedLines = 512;  // a connection further behind is closed
-  double floodBurst = 200;      // lines a connection may send at once
-  double floodPerSecond = 50;   // and then per second
-  size_t hashWorkers = 2;       // password hashes at once
-  size_t hashWaiting = 256;     // further ones queued
+  // Lines a connection may fall behind by, snapshots not counted: a newer
+  // one replaces one it has not got yet. A connection further behind is closed.
+  size_t maxQueuedLines = 512;
+  double floodBurst = 200;     // lines a connection may send at once
+  double floodPerSecond = 50;  // and then per second
+  size_t hashWorkers = 2;      // password hashes at once
+  size_t hashWaiting = 256;    // further ones queued
   size_t hashWaitingPerAddress = 8;
   // Connections held at once; the total is lowered further to what the
-  // process's descriptor limit leaves room for. Not logged in yet counts
-  // against the lower caps as well.
-  size_t maxConnections = 4096;
+  // process's descriptor limit leaves room for. Those not logged in yet
+  // share a pool of their own (at most half the total), in which a newcomer
+  // takes the place of the oldest that has not got far; the logged-in have
+  // the rest but for a quarter of the pool, kept for those being closed. A
+  // connection that has sent nothing costs little, so the pool is large: the
+  // larger it is, the longer a crowd of them takes to force anybody out.
+  size_t maxConnections = 8192;
   size_t maxPerAddress = 64;
-  size_t maxUnauthenticated = 512;
+  size_t maxUnauthenticated = 2048;
   size_t maxUnauthenticatedPerAddress = 8;
   // How long accepting pauses when the process has run out of descriptors.
   std::chrono::milliseconds acceptPause{250};
@@ -95,7 +110,8 @@ class TlsServer final : public Host {
   bool OffThread(const std::string& lane, std::function<std::string()> work,
                  std::function<void(std::string)> done) override;
   void Ponged(ConnId conn) override;
-  void Authenticated(ConnId conn) override;
+  void LoginPending(ConnId conn, bool pending) override;
+  void Authenticated(ConnId conn, bool seated) override;
   void Log(std::string_view line) override;
 
  private:
@@ -112,16 +128,16 @@ class TlsServer final : public Host {
     Executor strand;
     std::vector<Delivery> pending;  // on the hub's strand
   };
-  struct PerAddress {
-    size_t all = 0;
-    size_t unauthenticated = 0;
-  };
-
   asio::awaitable<void> acceptLoop();
-  // Whether one more connection from address fits under the caps; the reason when not.
-  std::optional<std::string> overCap(const std::string& address) const;
+  std::string refusalText(DoorRefusal why, const std::string& address) const;
+  // Closes a connection the door has taken off its books.
+  void makeRoom(ConnId id);
+  // While the pool is under pressure, closes those whose time is up.
+  void watchPressure();
+  void sweep();
   // From a session's strand:
-  void opened(ConnId id, const std::string& peer);
+  void knocked(ConnId id);
+  void opened(ConnId id, const Peer& peer);
   void lineIn(ConnId id, std::string_view line);
   void ended(ConnId id);
   // On the hub's strand:
@@ -137,11 +153,14 @@ class TlsServer final : public Host {
   Hub hub_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tableTimer_;
+  asio::steady_timer sweepTimer_;
   uint64_t timerGeneration_ = 0;
   std::unordered_map<ConnId, std::shared_ptr<Session>> sessions_;
-  std::unordered_map<std::string, PerAddress> perAddress_;
-  size_t unauthenticated_ = 0;
   size_t maxConnections_ = 0;
+  Door door_;
+  bool sweeping_ = false;
+  size_t madeRoom_ = 0;         // closed by the door since the pressure began
+  bool ponged_ = false;         // the line the hub is reading was a ping's answer
   size_t refusedSinceLog_ = 0;  // refusals not logged one by one
   bool refusing_ = false;
   bool outOfDescriptors_ = false;

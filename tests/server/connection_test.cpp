@@ -1,8 +1,10 @@
 // What the server does with the lines of a connection: unreadable lines,
-// overlong lines, floods, silence before login and unanswered pings.
+// overlong lines, floods, silence before login (the wait for a password
+// check not counted) and unanswered pings.
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "server/harness.h"
 
@@ -90,6 +92,35 @@ TEST(Connection, WithoutLoginTheConnectionIsClosedAfterTheDeadline) {
   std::this_thread::sleep_for(400ms);
   ASSERT_TRUE(in->client->Send(protocol::Leave{}));
   EXPECT_TRUE(in->client->Expect<protocol::Account>());
+}
+
+TEST(Connection, TheLoginDeadlineDoesNotCountTheWaitForThePasswordCheck) {
+  HarnessOptions o;
+  o.hashCost = server::InteractiveCost();  // as the program hashes
+  o.net.loginTimeout = 300ms;
+  o.net.hashWorkers = 1;
+  Harness h(o);
+  // Six registrations from one address at once are checked one after the
+  // other: the last waits several times the deadline.
+  std::vector<std::unique_ptr<WireClient>> waiting;
+  for (int i = 0; i < 6; ++i) {
+    auto c = h.Connect();
+    ASSERT_TRUE(c) << c.error().text();
+    ASSERT_TRUE((*c)->Send(protocol::Register{"Geduld" + std::to_string(i), "geheim123"}));
+    waiting.push_back(std::move(*c));
+  }
+  // One more comes with a wrong password: once answered, its deadline goes on.
+  auto wrong = h.Connect("127.0.0.2");
+  ASSERT_TRUE(wrong);
+  ASSERT_TRUE((*wrong)->Send(protocol::Login{"Geduld0", "falsch123"}));
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    auto w = waiting[i]->Expect<protocol::Welcome>(30s);
+    EXPECT_TRUE(w) << i << ": " << w.error().text();
+  }
+  auto refused = (*wrong)->Expect<protocol::Error>(30s);
+  ASSERT_TRUE(refused) << refused.error().text();
+  EXPECT_EQ(refused->Code, "bad_login");
+  EXPECT_TRUE((*wrong)->EndsWithin(kWait));
 }
 
 TEST(Connection, PingsComeRegularlyAndSilenceEndsTheConnection) {

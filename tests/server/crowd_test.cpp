@@ -1,10 +1,7 @@
 // Silent connections by the thousand against the real program, which may
 // hold 1,024 descriptors: a player still gets in or is turned away at once,
 // and the server neither spins nor grows.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 
 #include <gtest/gtest.h>
 
@@ -54,22 +51,6 @@ long residentKiB(pid_t pid) {
   return 0;
 }
 
-client::UniqueFd connectFrom(uint32_t from, uint16_t port) {
-  client::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(from);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      ::connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    return {};
-  }
-  return fd;
-}
-
 TEST(Crowd, ElevenHundredSilentConnectionsLeaveRoomForAPlayer) {
   // This process holds more descriptors than the server may.
   rlimit lim{};
@@ -93,8 +74,9 @@ TEST(Crowd, ElevenHundredSilentConnectionsLeaveRoomForAPlayer) {
   // 1,000 from as many others.
   std::vector<client::UniqueFd> silent;
   for (uint32_t i = 0; i < 1100; ++i) {
-    const uint32_t from = i < 100 ? 0x7f000a01 : 0x7f010000 + i;  // 127.0.10.1, 127.1.x.y
-    client::UniqueFd fd = connectFrom(from, port);
+    const std::string from =
+        i < 100 ? "127.0.10.1" : "127.1." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    client::UniqueFd fd = server_test::ConnectSilently(port, from);
     ASSERT_GE(fd.get(), 0) << i;
     silent.push_back(std::move(fd));
   }

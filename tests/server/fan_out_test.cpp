@@ -1,6 +1,6 @@
 // What a change at the table sends: per view the events and the snapshot,
 // byte for byte what encoding them one by one gives, with each seat's own
-// cards only in that seat's lines.
+// cards only in that seat's lines and the snapshot marked as such.
 #include "server/fan_out.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,9 @@ TEST(FanOut, EachViewGetsTheEventsAndItsOwnSnapshot) {
       ASSERT_TRUE(mine.text);
       EXPECT_EQ(*mine.text, OneByOne(table, c.events, 41, viewer));
       EXPECT_EQ(mine.count, c.events.size() + 1);
+      // The snapshot is marked, so that a reader far behind may skip it for a newer one.
+      ASSERT_LE(mine.snapshotAt, mine.text->size());
+      EXPECT_EQ(mine.text->substr(mine.snapshotAt), OneByOne(table, {}, 41, viewer));
     }
     EXPECT_NE(*LinesFor(lines, -1).text, *LinesFor(lines, 0).text) << "the watcher sees cards";
     EXPECT_FALSE(LinesFor(lines, 1).text);

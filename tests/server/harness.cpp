@@ -60,13 +60,20 @@ Harness::Harness(HarnessOptions options) : loop_(std::make_unique<Loop>()) {
   hub.botMonteCarlo = options.botMonteCarlo;
   server::NetSettings net;
   net.handshakeTimeout = options.net.handshakeTimeout;
+  net.handshakeUnderPressure = options.net.handshakeUnderPressure;
   net.loginTimeout = options.net.loginTimeout;
+  net.loginUnderPressure = options.net.loginUnderPressure;
   net.pingEvery = options.net.pingEvery;
   net.pongTimeout = options.net.pongTimeout;
   net.maxQueuedLines = options.net.maxQueuedLines;
+  net.maxConnections = options.net.maxConnections;
   net.maxPerAddress = options.net.maxPerAddress;
+  net.maxUnauthenticated = options.net.maxUnauthenticated;
+  net.maxUnauthenticatedPerAddress = options.net.maxUnauthenticatedPerAddress;
+  net.hashWorkers = options.net.hashWorkers;
   net.lanes = static_cast<size_t>(options.ioThreads);
-  net.log = [](std::string_view) {};
+  // POKER_TEST_LOG=1 shows the server's log on standard error.
+  if (std::getenv("POKER_TEST_LOG") == nullptr) net.log = [](std::string_view) {};
   server_ = std::make_unique<server::TlsServer>(loop_->io, *tls, *store_, hub, net);
   if (auto st = server_->Listen("127.0.0.1:0"); !st) fatal(st.error().text());
   port_ = server_->LocalEndpoint().port();

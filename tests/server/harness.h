@@ -26,12 +26,18 @@ namespace server_test {
 // The network settings of the server under test: as the program's, without its log.
 struct NetOptions {
   std::chrono::milliseconds handshakeTimeout{10000};
+  std::chrono::milliseconds handshakeUnderPressure{2000};
   std::chrono::milliseconds loginTimeout{30000};
+  std::chrono::milliseconds loginUnderPressure{5000};
   std::chrono::milliseconds pingEvery{15000};
   std::chrono::milliseconds pongTimeout{45000};
   size_t maxQueuedLines = 512;
+  size_t maxConnections = 8192;
   // Every test client comes from loopback: room for a crowd from one address.
   size_t maxPerAddress = 1024;
+  size_t maxUnauthenticated = 2048;
+  size_t maxUnauthenticatedPerAddress = 8;
+  size_t hashWorkers = 2;
 };
 
 struct HarnessOptions {

@@ -77,7 +77,7 @@ class HubTest : public ::testing::Test {
   // Registers a new account on a new connection; its id.
   server::ConnId Join(const std::string& name) {
     const server::ConnId id = ++lastConn_;
-    hub_->OnOpen(id, "127.0.0.1");
+    hub_->OnOpen(id, {"127.0.0.1", 40000});
     hub_->OnLine(id, Line(protocol::Register{name, "geheim123"}));
     EXPECT_TRUE(hub_->LoggedIn(id)) << name;
     return id;
@@ -123,7 +123,7 @@ class HubTest : public ::testing::Test {
   // Logs in to an account made before the start, on a new connection.
   server::ConnId Login(const std::string& name) {
     const server::ConnId id = ++lastConn_;
-    hub_->OnOpen(id, "127.0.0.1");
+    hub_->OnOpen(id, {"127.0.0.1", 40000});
     hub_->OnLine(id, Line(protocol::Login{name, "geheim123"}));
     EXPECT_TRUE(hub_->LoggedIn(id)) << name;
     return id;
@@ -446,7 +446,7 @@ TEST_F(HubTest, ADatabaseThatCannotBeReadIsAnInternalErrorNeverAWrongPassword) {
   for (const protocol::Message& m : kTries) {
     SCOPED_TRACE(protocol::Type(m));
     const server::ConnId id = ++lastConn_;
-    hub_->OnOpen(id, "127.0.0.1");
+    hub_->OnOpen(id, {"127.0.0.1", 40000});
     hub_->OnLine(id, Line(m));
     EXPECT_FALSE(hub_->LoggedIn(id));
     EXPECT_EQ(LastError(id).Code, "internal") << LastError(id).Message;

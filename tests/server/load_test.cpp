@@ -1,10 +1,14 @@
 // Two hundred connections logged in at once, one of which never reads: the
 // server closes that one and goes on playing for everybody else. One that
-// only pauses gets every line afterwards, as it was sent.
+// only pauses gets every line afterwards, as it was sent; one that falls far
+// behind gets every event and, of the snapshots, the latest.
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,44 +79,121 @@ TEST(Load, TwoHundredWatchersAndOneThatNeverReadsWhilePlayGoesOn) {
   ASSERT_TRUE(late) << late.error().text();
 }
 
-TEST(Load, AWatcherThatPausesReadingGetsEveryLineInOrderAfterwards) {
+bool isSnapshot(std::string_view line) { return line.rfind(R"({"t":"state")", 0) == 0; }
+
+// Two watchers: one that reads all the time, and one with a small receive
+// window that pauses, so that the server's socket fills up and the rest
+// waits at the server, and then catches up.
+struct TwoWatchers {
+  explicit TwoWatchers(Harness& h)
+      : prompt(h.Register("Flink")),
+        paused(RegisterAs(h.port(), h.caFile(), "Pause", "geheim123", true, 4096)) {}
+
+  void drainPrompt() {
+    EXPECT_TRUE(prompt->client->Drain([&](std::string_view l) {
+      seen.emplace_back(l);
+      if (!isSnapshot(l)) ++events;
+    }));
+  }
+  // The paused one reads nothing until done() holds or the wait is over.
+  template <class F>
+  void pauseUntil(F done, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      drainPrompt();
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  // Then it reads until it has what the other has last got; false when it was closed.
+  bool catchUp() {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until &&
+           (late.empty() || seen.empty() || late.back() != seen.back())) {
+      if (!paused->client->Drain([&](std::string_view l) { late.emplace_back(l); })) {
+        ADD_FAILURE() << "closed after " << late.size() << " lines";
+        return false;
+      }
+      drainPrompt();
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_TRUE(!late.empty() && late.back() == seen.back()) << "did not catch up";
+    return true;
+  }
+  // Both watch, so after logging in both get the same lines, but for
+  // snapshots a newer one has replaced: the paused one's lines must be a
+  // stretch of the other's short of snapshots only, none lost, doubled,
+  // reordered or garbled. Lines of one hand may repeat word for word (a seat
+  // that checks on two streets), snapshots never (each has its number): the
+  // two are lined up at the paused one's first snapshot and checked from
+  // there both ways. How many snapshots it was spared.
+  size_t snapshotsSpared() const {
+    const auto mark = std::find_if(late.begin(), late.end(), isSnapshot);
+    const auto there = mark == late.end() ? seen.end() : std::find(seen.begin(), seen.end(), *mark);
+    if (there == seen.end()) {
+      ADD_FAILURE() << "no snapshot in common";
+      return 0;
+    }
+    using Lines = std::vector<std::string>;
+    return sparedIn(Lines(mark, late.end()), Lines(there, seen.end())) +
+           sparedIn(Lines(std::make_reverse_iterator(mark), late.rend()),
+                    Lines(std::make_reverse_iterator(there), seen.rend()));
+  }
+  // Whether part is whole from its start on, short of snapshots; how many.
+  static size_t sparedIn(const std::vector<std::string>& part,
+                         const std::vector<std::string>& whole) {
+    size_t at = 0;
+    size_t spared = 0;
+    for (size_t i = 0; i < part.size(); ++i, ++at) {
+      for (; at < whole.size() && whole[at] != part[i]; ++at, ++spared) {
+        if (isSnapshot(whole[at])) continue;
+        ADD_FAILURE() << "missing before " << part[i] << ": " << whole[at];
+        return spared;
+      }
+      if (at == whole.size()) {
+        ADD_FAILURE() << "not sent to the other: " << part[i];
+        return spared;
+      }
+    }
+    return spared;
+  }
+
+  base::Result<LoggedIn> prompt;
+  base::Result<LoggedIn> paused;
+  std::vector<std::string> seen;
+  std::vector<std::string> late;
+  size_t events = 0;  // lines other than snapshots in seen
+};
+
+TEST(Load, AWatcherThatPausesReadingGetsEveryEventInOrderAfterwards) {
   HarnessOptions o;
   o.bots = 3;
   o.botDelay = std::chrono::milliseconds(10);
   Harness h(o);
-  auto prompt = h.Register("Flink");
-  // A small receive window: while it pauses, the server's socket fills up
-  // and the rest waits at the server.
-  auto paused = RegisterAs(h.port(), h.caFile(), "Pause", "geheim123", true, 4096);
-  ASSERT_TRUE(prompt && paused);
-  std::vector<std::string> seen;
-  std::vector<std::string> late;
-  auto drainPrompt = [&] {
-    EXPECT_TRUE(prompt->client->Drain([&](std::string_view l) { seen.emplace_back(l); }));
-  };
-  auto until = std::chrono::steady_clock::now() + 2500ms;
-  while (std::chrono::steady_clock::now() < until) {
-    drainPrompt();
-    std::this_thread::sleep_for(5ms);
-  }
-  // Now it reads again and catches up with the other watcher.
-  until = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < until &&
-         (late.empty() || seen.empty() || late.back() != seen.back())) {
-    ASSERT_TRUE(paused->client->Drain([&](std::string_view l) { late.emplace_back(l); }));
-    drainPrompt();
-    std::this_thread::sleep_for(2ms);
-  }
-  ASSERT_GT(late.size(), 100u) << "too little play to fill the socket";
-  // Both watch, so after logging in both get the same lines: the paused
-  // one's are a stretch of the other's, none lost, doubled or garbled.
-  auto first = std::find(seen.begin(), seen.end(), late.front());
-  ASSERT_NE(first, seen.end()) << late.front();
-  const auto from = static_cast<size_t>(first - seen.begin());
-  ASSERT_GE(seen.size() - from, late.size());
-  for (size_t i = 0; i < late.size(); ++i) {
-    ASSERT_EQ(late[i], seen[from + i]) << "line " << i;
-  }
+  TwoWatchers w(h);
+  ASSERT_TRUE(w.prompt && w.paused);
+  w.pauseUntil([] { return false; }, 2500ms);
+  ASSERT_TRUE(w.catchUp());
+  ASSERT_GT(w.late.size(), 100u) << "too little play to fill the socket";
+  w.snapshotsSpared();
+  EXPECT_EQ(h.Sessions(), 2u);
+}
+
+TEST(Load, AReaderFarBehindGetsEveryEventInOrderAndTheLatestSnapshot) {
+  HarnessOptions o;
+  o.bots = 3;  // at full speed
+  o.net.maxQueuedLines = 600;
+  Harness h(o);
+  TwoWatchers w(h);
+  ASSERT_TRUE(w.prompt && w.paused);
+  // It reads nothing while more events than the limit less a margin are
+  // sent, and about as many snapshots: with them all it would be far past the limit.
+  w.pauseUntil([&] { return w.events >= 500; }, 60s);
+  ASSERT_GE(w.events, 500u) << "too little play";
+  // Then it reads as fast as the other.
+  const int wide = 1 << 20;
+  ::setsockopt(w.paused->client->fd(), SOL_SOCKET, SO_RCVBUF, &wide, sizeof wide);
+  ASSERT_TRUE(w.catchUp());
+  EXPECT_GT(w.snapshotsSpared(), 0u);
   EXPECT_EQ(h.Sessions(), 2u);
 }
 

@@ -107,6 +107,12 @@ class WireClient {
   bool answerPings_ = true;
 };
 
+// Plain TCP to 127.0.0.1:port from the loopback address `from` that never
+// sends a byte (no TLS hello); invalid when it could not be made.
+client::UniqueFd ConnectSilently(uint16_t port, const std::string& from);
+// Whether the other end of a silent connection closes it within the wait.
+bool ClosedWithin(int fd, milliseconds wait);
+
 // Register or log in and read the welcome and the first snapshot.
 struct LoggedIn {
   std::unique_ptr<WireClient> client;
