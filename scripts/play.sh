@@ -7,8 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release poker poker-server
+# A build of its own, made for playing rather than debugging: optimised, without debug
+# information or tests, each library compiled in a few batches of files.
+build=build/play
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DPOKER_UNITY=ON -DPOKER_BUILD_TESTS=OFF -DPOKER_BUILD_BENCH=OFF >/dev/null
+ninja -C "$build" poker poker-server
 
 host=127.0.0.1
 port=4242
@@ -17,7 +21,7 @@ listening() { (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null; }
 
 if ! listening; then
   mkdir -p "$data"
-  build/release/src/server/poker-server -listen "$host:$port" -data "$data" -bots 3 \
+  "$build"/src/server/poker-server -listen "$host:$port" -data "$data" -bots 3 \
     >"$data/server.out" 2>"$data/server.log" &
   server=$!
   trap 'kill -TERM "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
@@ -43,4 +47,4 @@ ours() {
 if ours; then
   export SSL_CERT_FILE="$data/cert.pem"
 fi
-build/release/src/app/poker -addr "$host:$port" "$@"
+"$build"/src/app/poker -addr "$host:$port" "$@"

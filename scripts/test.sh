@@ -7,7 +7,8 @@
 #   3. the connection tests under ThreadSanitizer;
 #   4. a bounded run of every libFuzzer target (clang);
 #   5. the Windows client, cross-built and run under wine (scripts/test-windows.sh).
-# The sanitizer builds compile only the tests they run, each test program's files as one.
+# The builds compile each library and program in batches of files (POKER_UNITY); the sanitizer
+# builds compile only the tests they run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,31 +27,33 @@ find src tests bench fuzz examples \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
 step "static checks (clang-tidy over src/)"
-# Line tables (-g1) are enough for a stack trace and build a third faster than full debug
-# information.
-configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-ninja -C build/release poker_version_header >/dev/null
-run-clang-tidy-14 -p build/release -quiet -j "$jobs" "^$PWD/src/" >build/clang-tidy.log 2>&1 || {
+# clang-tidy reads each source file's own command, which a batched build does not have.
+configure build/tidy -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOKER_BUILD_TESTS=OFF -DPOKER_BUILD_BENCH=OFF
+ninja -C build/tidy poker_version_header >/dev/null
+run-clang-tidy-14 -p build/tidy -quiet -j "$jobs" "^$PWD/src/" >build/clang-tidy.log 2>&1 || {
   grep -E 'error:|warning:' build/clang-tidy.log | sort -u
   echo "clang-tidy found the above (full output: build/clang-tidy.log)"
   exit 1
 }
 
 step "normal build"
+# Line tables (-g1) are enough for a stack trace and build a third faster than full debug
+# information.
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DPOKER_UNITY=ON
 ninja -C build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 step "unit and connection tests under ASan+UBSan"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-  -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF -DPOKER_UNITY_TESTS=ON
+  -DPOKER_SANITIZE=address,undefined -DPOKER_BUILD_BENCH=OFF -DPOKER_UNITY=ON
 ninja -C build/asan tests-unit tests-conn
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -L 'unit|conn' --output-on-failure -j "$jobs"
 
 step "connection tests under TSan"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF -DPOKER_UNITY_TESTS=ON
+  -DPOKER_SANITIZE=thread -DPOKER_BUILD_BENCH=OFF -DPOKER_UNITY=ON
 ninja -C build/tsan tests-conn
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan -L conn --output-on-failure -j "$jobs"

@@ -3,7 +3,6 @@
 // Parsing stops at the first argument that is not an option or after "--".
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,21 +16,6 @@ struct Options {
   bool version = false;
   bool nofullscreen = false;
 };
-
-enum class OptionKind { kText, kSwitch };
-
-// One option: its name without dashes, its kind, its help text and the field
-// of Options it fills (text for kText, toggle for kSwitch).
-struct OptionDef {
-  std::string_view name;
-  OptionKind kind;
-  std::string_view help;
-  std::string Options::*text = nullptr;
-  bool Options::*toggle = nullptr;
-};
-
-// The options in the order the usage listing shows them.
-std::span<const OptionDef> OptionDefs();
 
 // The defaults: everything empty or off except the server address.
 Options DefaultOptions(std::string_view defaultAddr);
@@ -50,9 +34,5 @@ ParsedArgs ParseOptions(std::span<const std::string> args, const Options& defaul
 // The usage listing: every option with its kind, help text and non-empty
 // default, one per line, ending with a newline.
 std::string Usage(const Options& defaults);
-
-// The truth spellings a switch accepts after "=": 1 0 t f T F true false
-// TRUE FALSE True False. Nothing for any other text.
-std::optional<bool> ParseTruth(std::string_view text);
 
 }  // namespace app

@@ -30,7 +30,6 @@ inline constexpr size_t kInboxCapacity = 256;
 inline constexpr size_t kOutboxCapacity = 65536;
 // A peer that takes no byte for this long ends the connection.
 inline constexpr std::chrono::milliseconds kWriteStall{10000};
-inline constexpr size_t kMaxLineBytes = 65536;  // buffer limit: a line holds at most 65,535 bytes
 
 // Error texts fixed by the protocol.
 inline constexpr std::string_view kEofText = "EOF";

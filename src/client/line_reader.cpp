@@ -4,12 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/conn.h"
-
 namespace client {
-
-static_assert(kMaxLineBytes == LineReader::kDefaultMaxBytes,
-              "the line reader's default must follow the connection's limit");
 
 namespace {
 
@@ -20,8 +15,8 @@ std::string_view dropCR(std::string_view line) {
 
 }  // namespace
 
-LineReader::LineReader(Stream& stream, size_t max_bytes)
-    : stream_(stream), max_bytes_(max_bytes), buf_(std::min(kInitialBytes, max_bytes)) {}
+LineReader::LineReader(Stream& stream, size_t max_line)
+    : stream_(stream), max_bytes_(max_line + 1), buf_(std::min(kInitialBytes, max_bytes_)) {}
 
 base::Result<std::optional<std::string_view>> LineReader::Next() {
   for (;;) {

@@ -1,6 +1,6 @@
 // Splits a byte stream into lines. The buffer starts at 4,096 bytes and
-// doubles as long lines need, up to a limit (65,536 by default), so a line holds
-// at most limit - 1 bytes before its newline.
+// doubles as long lines need, up to one byte more than the longest line
+// (protocol::kMaxLineBytes before its newline by default).
 #pragma once
 
 #include <cstddef>
@@ -10,15 +10,15 @@
 
 #include "base/result.h"
 #include "client/stream.h"
+#include "protocol/line_limit.h"
 
 namespace client {
 
 class LineReader {
  public:
   static constexpr size_t kInitialBytes = 4096;
-  static constexpr size_t kDefaultMaxBytes = 65536;
 
-  explicit LineReader(Stream& stream, size_t max_bytes = kDefaultMaxBytes);
+  explicit LineReader(Stream& stream, size_t max_line = protocol::kMaxLineBytes);
 
   // The next line without its "\n" and without one "\r" right before it. The
   // view stays valid until the next call. Nothing when the input ended
@@ -30,7 +30,7 @@ class LineReader {
 
  private:
   Stream& stream_;
-  const size_t max_bytes_;
+  const size_t max_bytes_;  // the buffer's limit: the longest line and its newline
   std::vector<char> buf_;
   size_t start_ = 0;    // first byte not yet handed out
   size_t end_ = 0;      // one past the last byte read

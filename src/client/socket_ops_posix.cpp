@@ -1,9 +1,12 @@
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "client/socket_ops.h"
@@ -12,15 +15,40 @@ namespace client {
 
 void CloseSocket(int fd) { ::close(fd); }
 
-base::Result<bool> WaitSocket(int fd, bool forWrite, int timeoutMs) {
+int LastSocketErrorCode() { return errno; }
+
+void ClearSocketError() { errno = 0; }
+
+std::string SocketErrorText(int code) { return std::generic_category().message(code); }
+
+base::Result<bool> WaitSocket(int fd, bool forWrite, int timeoutMs, int waker) {
+  pollfd p[2] = {{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0}, {waker, POLLIN, 0}};
   for (;;) {
-    pollfd p{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
-    const int n = ::poll(&p, 1, timeoutMs);
+    const int n = ::poll(p, waker >= 0 ? 2 : 1, timeoutMs);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return base::Error(base::ErrorCode::kIo, "poll: " + LastSocketError());
     return n > 0;
   }
 }
+
+// An eventfd: a counter that is readable while above zero.
+base::Result<UniqueFd> NewWaker() {
+  UniqueFd waker(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!waker) return base::Error(base::ErrorCode::kIo, "eventfd: " + LastSocketError());
+  return waker;
+}
+
+void Wake(int waker) {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(waker, &one, sizeof one);
+}
+
+void DrainWaker(int waker) {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = ::read(waker, &count, sizeof count);
+}
+
+void ShutdownSocket(int fd) { ::shutdown(fd, SHUT_RDWR); }
 
 std::optional<uint16_t> SystemServicePort(const std::string& name) {
   servent entry{};
@@ -32,7 +60,5 @@ std::optional<uint16_t> SystemServicePort(const std::string& name) {
   }
   return std::nullopt;
 }
-
-std::string LastSocketError() { return std::generic_category().message(errno); }
 
 }  // namespace client

@@ -72,12 +72,52 @@ std::string LookupErrorText(int code) {
 
 void CloseSocket(int fd) { ::closesocket(static_cast<SOCKET>(fd)); }
 
-base::Result<bool> WaitSocket(int fd, bool forWrite, int timeoutMs) {
-  WSAPOLLFD p{static_cast<SOCKET>(fd), static_cast<SHORT>(forWrite ? POLLOUT : POLLIN), 0};
-  const int n = ::WSAPoll(&p, 1, timeoutMs);
+int LastSocketErrorCode() { return WSAGetLastError(); }
+
+void ClearSocketError() { WSASetLastError(0); }
+
+base::Result<bool> WaitSocket(int fd, bool forWrite, int timeoutMs, int waker) {
+  WSAPOLLFD p[2] = {{static_cast<SOCKET>(fd), static_cast<SHORT>(forWrite ? POLLOUT : POLLIN), 0},
+                    {static_cast<SOCKET>(waker), POLLIN, 0}};
+  const int n = ::WSAPoll(p, waker >= 0 ? 2 : 1, timeoutMs);
   if (n == SOCKET_ERROR) return base::Error(base::ErrorCode::kIo, "poll: " + LastSocketError());
   return n > 0;
 }
+
+// WSAPoll waits on sockets only: the waker is a non-blocking UDP socket on
+// the loopback address, connected to itself, that Wake sends a datagram to.
+base::Result<UniqueFd> NewWaker() {
+  StartWinsock();
+  const SOCKET s = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
+                                WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET) return base::Error(base::ErrorCode::kIo, "socket: " + LastSocketError());
+  UniqueFd fd(static_cast<int>(s));
+  sockaddr_in self{};
+  self.sin_family = AF_INET;
+  self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof self;
+  u_long nonBlocking = 1;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&self), len) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&self), &len) != 0 ||
+      ::connect(s, reinterpret_cast<sockaddr*>(&self), len) != 0 ||
+      ::ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
+    return base::Error(base::ErrorCode::kIo, "kick socket: " + LastSocketError());
+  }
+  return fd;
+}
+
+void Wake(int waker) {
+  const char one = 1;
+  ::send(static_cast<SOCKET>(waker), &one, 1, 0);
+}
+
+void DrainWaker(int waker) {
+  char buf[64];
+  while (::recv(static_cast<SOCKET>(waker), buf, sizeof buf, 0) > 0) {
+  }
+}
+
+void ShutdownSocket(int fd) { ::shutdown(static_cast<SOCKET>(fd), SD_BOTH); }
 
 std::optional<uint16_t> SystemServicePort(const std::string& name) {
   StartWinsock();
@@ -85,7 +125,5 @@ std::optional<uint16_t> SystemServicePort(const std::string& name) {
   if (found == nullptr) return std::nullopt;
   return ntohs(static_cast<uint16_t>(found->s_port));
 }
-
-std::string LastSocketError() { return SocketErrorText(WSAGetLastError()); }
 
 }  // namespace client

@@ -3,10 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "client/socket_ops.h"
 #include "client/tls.h"
@@ -15,8 +12,6 @@
 namespace client {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 base::Error tlsError(std::string_view text) {
   return base::Error(base::ErrorCode::kTls, "tls: " + std::string(text));
@@ -27,11 +22,6 @@ bool isIpLiteral(const std::string& host) {
   if (ip == nullptr) return false;
   ASN1_OCTET_STRING_free(ip);
   return true;
-}
-
-int msUntil(Deadline until) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
 // Sets up the names the server's certificate must carry: SNI and the host
@@ -58,7 +48,7 @@ base::Error handshakeError(SSL* ssl, int code, int sys) {
   std::string text = "handshake failed: ";
   std::string reasons = TakeSslErrors();
   if (code == SSL_ERROR_SYSCALL && reasons.empty()) {
-    text += sys != 0 ? std::generic_category().message(sys) : "the server closed the connection";
+    text += sys != 0 ? SocketErrorText(sys) : "the server closed the connection";
   } else {
     text += reasons.empty() ? "error " + std::to_string(code) : reasons;
   }
@@ -116,12 +106,12 @@ base::Result<std::unique_ptr<Stream>> TlsHandshake(SSL_CTX* ctx, UniqueFd fd,
     const int rc = SSL_connect(ssl.get());
     if (rc == 1) break;
     const int code = SSL_get_error(ssl.get(), rc);
-    const int sys = errno;
+    const int sys = LastSocketErrorCode();
     if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE) {
       return handshakeError(ssl.get(), code, sys);
     }
     const base::Result<bool> ready =
-        WaitSocket(fd.get(), code == SSL_ERROR_WANT_WRITE, msUntil(deadline));
+        WaitSocket(fd.get(), code == SSL_ERROR_WANT_WRITE, MsUntil(deadline));
     if (!ready) return tlsError(ready.error().text());
     if (!*ready) return base::Error(base::ErrorCode::kTimeout, "tls: handshake timed out");
   }

@@ -3,9 +3,10 @@
 
 #include <utility>
 
-#include "client/socket_ops.h"
-
 namespace client {
+
+// Closes a socket (socket_ops_posix.cpp, socket_ops_windows.cpp).
+void CloseSocket(int fd);
 
 class UniqueFd {
  public:

@@ -8,11 +8,8 @@ namespace client {
 // Starts Winsock once per process; safe to call often.
 void StartWinsock();
 
-// The text of a Winsock error code, worded as on other systems where there
-// is such a text.
-std::string SocketErrorText(int code);
-
-// The same for the codes of a failed name lookup.
+// The text of the code of a failed name lookup, worded as on other systems
+// where there is such a text (SocketErrorText for the other codes).
 std::string LookupErrorText(int code);
 
 }  // namespace client

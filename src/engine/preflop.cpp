@@ -8,9 +8,9 @@
 namespace engine {
 namespace {
 
-using Table = std::array<std::array<float, kMaxOpponents>, kHandClasses>;
+using EquityTable = std::array<std::array<float, kMaxOpponents>, kHandClasses>;
 
-constexpr Table kEquity = {{
+constexpr EquityTable kEquity = {{
 #include "engine/preflop_table.inc"
 }};
 
@@ -78,8 +78,8 @@ double PreflopRank(int hand_class, int opponents) {
   return kRanks.rank[static_cast<size_t>(hand_class)][OpponentIndex(opponents)];
 }
 
-Table SimulatePreflopTable(int samples, std::uint64_t seed) {
-  Table table{};
+EquityTable SimulatePreflopTable(int samples, std::uint64_t seed) {
+  EquityTable table{};
   Rng rng = SeededRng(seed);
   for (int c = 0; c < kHandClasses; ++c) {
     std::array<Card, 2> hole = ClassExample(c);

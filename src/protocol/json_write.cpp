@@ -11,14 +11,14 @@ namespace {
 
 // What each byte needs: 0 copied as it is, 1 escaped, 2 start of a multi-byte
 // sequence (or a bad byte).
-constexpr std::array<uint8_t, 256> MakeClasses() {
+constexpr std::array<uint8_t, 256> MakeEscapeClasses() {
   std::array<uint8_t, 256> c{};
   for (int b = 0; b < 0x20; ++b) c[b] = 1;
   c['"'] = c['\\'] = c['<'] = c['>'] = c['&'] = 1;
   for (int b = 0x80; b < 0x100; ++b) c[b] = 2;
   return c;
 }
-constexpr std::array<uint8_t, 256> kClass = MakeClasses();
+constexpr std::array<uint8_t, 256> kEscapeClass = MakeEscapeClasses();
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -59,7 +59,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
   size_t run = 0;  // start of the bytes not yet copied
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const uint8_t cls = kClass[b];
+    const uint8_t cls = kEscapeClass[b];
     if (cls == 0) {
       ++i;
       continue;

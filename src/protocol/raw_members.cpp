@@ -10,7 +10,7 @@ namespace {
 
 enum Class : uint8_t { kPlain, kSpace, kQuote, kBackslash, kOpen, kClose, kComma };
 
-constexpr std::array<uint8_t, 256> MakeClasses() {
+constexpr std::array<uint8_t, 256> MakeTokenClasses() {
   std::array<uint8_t, 256> c{};
   c[' '] = c['\t'] = c['\n'] = c['\r'] = kSpace;
   c['"'] = kQuote;
@@ -20,7 +20,7 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
   c[','] = kComma;
   return c;
 }
-constexpr std::array<uint8_t, 256> kClass = MakeClasses();
+constexpr std::array<uint8_t, 256> kTokenClass = MakeTokenClasses();
 
 }  // namespace
 
@@ -29,18 +29,18 @@ RawMembers::RawMembers(std::string_view text) : text_(text) {
 }
 
 size_t RawMembers::SkipWhitespace(size_t pos) const {
-  while (pos < text_.size() && kClass[static_cast<uint8_t>(text_[pos])] == kSpace) ++pos;
+  while (pos < text_.size() && kTokenClass[static_cast<uint8_t>(text_[pos])] == kSpace) ++pos;
   return pos;
 }
 
 size_t RawMembers::TrimWhitespace(size_t end) const {
-  while (end > 0 && kClass[static_cast<uint8_t>(text_[end - 1])] == kSpace) --end;
+  while (end > 0 && kTokenClass[static_cast<uint8_t>(text_[end - 1])] == kSpace) --end;
   return end;
 }
 
 size_t RawMembers::SkipString(size_t pos) const {
   for (++pos; pos < text_.size(); ++pos) {
-    const uint8_t cls = kClass[static_cast<uint8_t>(text_[pos])];
+    const uint8_t cls = kTokenClass[static_cast<uint8_t>(text_[pos])];
     if (cls == kBackslash) {
       ++pos;
     } else if (cls == kQuote) {
@@ -53,7 +53,7 @@ size_t RawMembers::SkipString(size_t pos) const {
 size_t RawMembers::NextDelimiter(size_t pos) const {
   size_t depth = 0;
   while (pos < text_.size()) {
-    switch (kClass[static_cast<uint8_t>(text_[pos])]) {
+    switch (kTokenClass[static_cast<uint8_t>(text_[pos])]) {
       case kQuote:
         pos = SkipString(pos);
         continue;

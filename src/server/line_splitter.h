@@ -1,17 +1,18 @@
-// Splits the bytes of a connection into lines of at most a fixed length.
+// Splits the bytes of a connection into lines of at most a fixed length
+// (protocol::kMaxLineBytes before the newline unless told otherwise).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace server {
+#include "protocol/line_limit.h"
 
-inline constexpr size_t kMaxLineBytes = 65535;  // before the newline, a carriage return included
+namespace server {
 
 class LineSplitter {
  public:
-  explicit LineSplitter(size_t maxLine = kMaxLineBytes) : max_(maxLine) {}
+  explicit LineSplitter(size_t maxLine = protocol::kMaxLineBytes) : max_(maxLine) {}
 
   // Adds bytes and calls onLine(std::string_view) for every whole line in them,
   // without its newline and one carriage return before it. Returns false, and

@@ -1,61 +1,21 @@
 #include "server/options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <vector>
 
+#include "base/host_port.h"
+#include "base/options.h"
 #include "base/quote.h"
 
 namespace server {
 namespace {
 
-enum class Kind { kText, kInt, kDuration, kSwitch };
+using Def = base::OptionDef<ServerOptions>;
+using base::OptionKind;
 
 // Timers further out than these are not meant, and would overflow in nanoseconds.
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(10);
 constexpr int64_t kLongestTurn = 3600;
-
-struct Def {
-  std::string_view name;
-  Kind kind;
-  std::string_view help;
-  std::string_view shownDefault;
-};
-
-constexpr Def kDefs[] = {
-    {"listen", Kind::kText, "Adresse host:port, an der der Server lauscht", "127.0.0.1:4242"},
-    {"data", Kind::kText, "Datenverzeichnis (Konten, Verlauf, Entwicklungszertifikat)",
-     "$XDG_DATA_HOME/poker-server"},
-    {"cert", Kind::kText, "Zertifikatsdatei (PEM), zusammen mit -key", ""},
-    {"key", Kind::kText, "Schlüsseldatei (PEM), zusammen mit -cert", ""},
-    {"bots", Kind::kInt, "so viele Bots setzen sich beim Start an den Tisch", "0"},
-    {"seats", Kind::kInt, "Plätze am Tisch (2–10)", "6"},
-    {"small-blind", Kind::kInt, "Small Blind", "10"},
-    {"big-blind", Kind::kInt, "Big Blind", "20"},
-    {"min-buyin", Kind::kInt, "kleinstes Buy-in", "400"},
-    {"max-buyin", Kind::kInt, "größtes Buy-in", "2000"},
-    {"timeout", Kind::kInt, "Bedenkzeit pro Zug in Sekunden", "30"},
-    {"bot-delay", Kind::kDuration, "Bedenkzeit der Bots", "800ms"},
-    {"pause", Kind::kDuration, "Pause zwischen zwei Händen", "3s"},
-    {"seed", Kind::kInt, "Startwert für Mischen und Bots (reproduzierbar)", ""},
-    {"history", Kind::kInt, "die letzten N Hände ausgeben und beenden", ""},
-    {"keep-hands", Kind::kInt,
-     "so viele der letzten Hände bleiben im Verlauf, ältere werden im Hintergrund gelöscht; 0: "
-     "alle behalten",
-     "100000"},
-    {"check-db", Kind::kSwitch,
-     "beim Start die ganze Datenbank prüfen (dauert bei großen Dateien lange; sonst nur Konten "
-     "und Chips)",
-     ""},
-    {"version", Kind::kSwitch, "Version ausgeben und beenden", ""},
-};
-
-const Def* find(std::string_view name) {
-  for (const Def& def : kDefs) {
-    if (def.name == name) return &def;
-  }
-  return nullptr;
-}
 
 std::optional<int64_t> parseInt(std::string_view text) {
   int64_t v = 0;
@@ -65,6 +25,101 @@ std::optional<int64_t> parseInt(std::string_view text) {
   return v;
 }
 
+constexpr std::string_view kWholeNumber = "erwartet eine ganze Zahl ab 0";
+
+template <int64_t ServerOptions::*Field>
+std::optional<std::string> setCount(ServerOptions& o, std::string_view text) {
+  const std::optional<int64_t> v = parseInt(text);
+  if (!v || *v < 0) return std::string(kWholeNumber);
+  o.*Field = *v;
+  return std::nullopt;
+}
+
+template <std::chrono::milliseconds ServerOptions::*Field>
+std::optional<std::string> setWait(ServerOptions& o, std::string_view text) {
+  const std::optional<std::chrono::milliseconds> d = ParseDuration(text);
+  if (!d) return "erwartet z. B. 800ms, 3s oder 0";
+  if (*d > kLongestWait) return "höchstens 10m";
+  o.*Field = *d;
+  return std::nullopt;
+}
+
+std::optional<std::string> setListen(ServerOptions& o, std::string_view text) {
+  if (auto complaint = CheckListenAddress(text)) return complaint;
+  o.listen = std::string(text);
+  return std::nullopt;
+}
+
+std::optional<std::string> setTimeout(ServerOptions& o, std::string_view text) {
+  const std::optional<int64_t> v = parseInt(text);
+  if (!v || *v < 0) return std::string(kWholeNumber);
+  if (*v < 1 || *v > kLongestTurn) {
+    return "erwartet Sekunden von 1 bis " + std::to_string(kLongestTurn);
+  }
+  o.timeoutSec = *v;
+  return std::nullopt;
+}
+
+std::optional<std::string> setSeed(ServerOptions& o, std::string_view text) {
+  const std::optional<int64_t> v = parseInt(text);
+  if (!v || *v < 0) return std::string(kWholeNumber);
+  o.seed = static_cast<uint64_t>(*v);
+  return std::nullopt;
+}
+
+std::optional<std::string> setHistory(ServerOptions& o, std::string_view text) {
+  const std::optional<int64_t> v = parseInt(text);
+  if (!v || *v < 0) return std::string(kWholeNumber);
+  if (*v < 1) return "erwartet eine Zahl ab 1";
+  o.history = *v;
+  return std::nullopt;
+}
+
+// In the order of the usage listing; the help ends with the default, where there is one.
+constexpr Def kDefs[] = {
+    {"listen", OptionKind::kValue,
+     "Adresse host:port, an der der Server lauscht (Vorgabe: 127.0.0.1:4242)", nullptr, nullptr,
+     setListen},
+    {"data", OptionKind::kValue,
+     "Datenverzeichnis (Konten, Verlauf, Entwicklungszertifikat) (Vorgabe: "
+     "$XDG_DATA_HOME/poker-server)",
+     &ServerOptions::data},
+    {"cert", OptionKind::kValue, "Zertifikatsdatei (PEM), zusammen mit -key", &ServerOptions::cert},
+    {"key", OptionKind::kValue, "Schlüsseldatei (PEM), zusammen mit -cert", &ServerOptions::key},
+    {"bots", OptionKind::kValue, "so viele Bots setzen sich beim Start an den Tisch (Vorgabe: 0)",
+     nullptr, nullptr, setCount<&ServerOptions::bots>},
+    {"seats", OptionKind::kValue, "Plätze am Tisch (2–10) (Vorgabe: 6)", nullptr, nullptr,
+     setCount<&ServerOptions::seats>},
+    {"small-blind", OptionKind::kValue, "Small Blind (Vorgabe: 10)", nullptr, nullptr,
+     setCount<&ServerOptions::smallBlind>},
+    {"big-blind", OptionKind::kValue, "Big Blind (Vorgabe: 20)", nullptr, nullptr,
+     setCount<&ServerOptions::bigBlind>},
+    {"min-buyin", OptionKind::kValue, "kleinstes Buy-in (Vorgabe: 400)", nullptr, nullptr,
+     setCount<&ServerOptions::minBuyIn>},
+    {"max-buyin", OptionKind::kValue, "größtes Buy-in (Vorgabe: 2000)", nullptr, nullptr,
+     setCount<&ServerOptions::maxBuyIn>},
+    {"timeout", OptionKind::kValue, "Bedenkzeit pro Zug in Sekunden (Vorgabe: 30)", nullptr,
+     nullptr, setTimeout},
+    {"bot-delay", OptionKind::kValue, "Bedenkzeit der Bots (Vorgabe: 800ms)", nullptr, nullptr,
+     setWait<&ServerOptions::botDelay>},
+    {"pause", OptionKind::kValue, "Pause zwischen zwei Händen (Vorgabe: 3s)", nullptr, nullptr,
+     setWait<&ServerOptions::pause>},
+    {"seed", OptionKind::kValue, "Startwert für Mischen und Bots (reproduzierbar)", nullptr,
+     nullptr, setSeed},
+    {"history", OptionKind::kValue, "die letzten N Hände ausgeben und beenden", nullptr, nullptr,
+     setHistory},
+    {"keep-hands", OptionKind::kValue,
+     "so viele der letzten Hände bleiben im Verlauf, ältere werden im Hintergrund gelöscht; 0: "
+     "alle behalten (Vorgabe: 100000)",
+     nullptr, nullptr, setCount<&ServerOptions::keepHands>},
+    {"check-db", OptionKind::kSwitch,
+     "beim Start die ganze Datenbank prüfen (dauert bei großen Dateien lange; sonst nur Konten "
+     "und Chips)",
+     nullptr, &ServerOptions::checkDb},
+    {"version", OptionKind::kSwitch, "Version ausgeben und beenden", nullptr,
+     &ServerOptions::version},
+};
+
 ParsedServerArgs complain(std::string text) {
   ParsedServerArgs r;
   r.outcome = ParsedServerArgs::Outcome::kError;
@@ -72,47 +127,13 @@ ParsedServerArgs complain(std::string text) {
   return r;
 }
 
-// Sets one option; an error text when the value does not fit it.
-std::optional<std::string> apply(ServerOptions& o, const Def& def, std::string_view value) {
-  const std::string shown = "-" + std::string(def.name);
-  const std::string bad = "ungültiger Wert " + base::Quote(value) + " für " + shown;
-  if (def.kind == Kind::kText) {
-    std::string v(value);
-    if (def.name == "listen") {
-      if (auto complaint = CheckListenAddress(value))
-        return "-listen " + base::Quote(value) + ": " + *complaint;
-      o.listen = v;
-    }
-    if (def.name == "data") o.data = v;
-    if (def.name == "cert") o.cert = v;
-    if (def.name == "key") o.key = v;
-    return std::nullopt;
+// The complaint about a refused command line: the shared wording, except that
+// a listening address names what is wrong with it right after it.
+std::string complaintAbout(const base::OptionError& e) {
+  if (e.kind == base::OptionError::Kind::kBadValue && e.name == "listen") {
+    return "-listen " + base::Quote(e.value) + ": " + e.reason;
   }
-  if (def.kind == Kind::kDuration) {
-    auto d = ParseDuration(value);
-    if (!d) return bad + ": erwartet z. B. 800ms, 3s oder 0";
-    if (*d > kLongestWait) return bad + ": höchstens 10m";
-    (def.name == "pause" ? o.pause : o.botDelay) = *d;
-    return std::nullopt;
-  }
-  auto v = parseInt(value);
-  if (!v || *v < 0) return bad + ": erwartet eine ganze Zahl ab 0";
-  const std::string_view n = def.name;
-  if (n == "bots") o.bots = *v;
-  if (n == "seats") o.seats = *v;
-  if (n == "small-blind") o.smallBlind = *v;
-  if (n == "big-blind") o.bigBlind = *v;
-  if (n == "min-buyin") o.minBuyIn = *v;
-  if (n == "max-buyin") o.maxBuyIn = *v;
-  if (n == "timeout") o.timeoutSec = *v;
-  if (n == "seed") o.seed = static_cast<uint64_t>(*v);
-  if (n == "history") o.history = *v;
-  if (n == "keep-hands") o.keepHands = *v;
-  if (n == "timeout" && (*v < 1 || *v > kLongestTurn)) {
-    return bad + ": erwartet Sekunden von 1 bis " + std::to_string(kLongestTurn);
-  }
-  if (n == "history" && *v < 1) return bad + ": erwartet eine Zahl ab 1";
-  return std::nullopt;
+  return base::OptionComplaint(e);
 }
 
 // The table's numbers must make sense together; an error text if they do not.
@@ -146,29 +167,27 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
 }
 
 std::optional<std::string> CheckListenAddress(std::string_view hostPort) {
-  std::string_view host;
-  std::string_view port;
-  if (!hostPort.empty() && hostPort[0] == '[') {
-    const size_t close = hostPort.find(']');
-    if (close == std::string_view::npos) return "']' fehlt";
-    if (close + 1 >= hostPort.size() || hostPort[close + 1] != ':') return "Port fehlt (host:port)";
-    host = hostPort.substr(1, close - 1);
-    port = hostPort.substr(close + 2);
-  } else {
-    const size_t colon = hostPort.rfind(':');
-    if (colon == std::string_view::npos) return "Port fehlt (host:port)";
-    host = hostPort.substr(0, colon);
-    port = hostPort.substr(colon + 1);
-    if (host.find(':') != std::string_view::npos) {
-      return "IPv6-Adressen in eckigen Klammern, z. B. [::1]:4242";
-    }
-  }
-  if (host.empty()) return "Host fehlt (alle Schnittstellen: 0.0.0.0:4242 oder [::]:4242)";
-  const bool digits =
-      !port.empty() && port.size() <= 5 &&
-      std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits || *parseInt(port) > 65535) return "ungültiger Port (0–65535)";
+  const base::HostPort split = base::SplitHostPort(hostPort);
+  if (split.fault) return std::string(ListenFaultText(*split.fault));
+  if (split.host.empty()) return "Host fehlt (alle Schnittstellen: 0.0.0.0:4242 oder [::]:4242)";
+  if (!base::PortNumber(split.port)) return "ungültiger Port (0–65535)";
   return std::nullopt;
+}
+
+std::string_view ListenFaultText(base::HostPortFault fault) {
+  switch (fault) {
+    case base::HostPortFault::kMissingPort:
+      return "Port fehlt (host:port)";
+    case base::HostPortFault::kTooManyColons:
+      return "IPv6-Adressen in eckigen Klammern, z. B. [::1]:4242";
+    case base::HostPortFault::kMissingBracket:
+      return "']' fehlt";
+    case base::HostPortFault::kStrayOpen:
+      return "'[' nur am Anfang, z. B. [::1]:4242";
+    case base::HostPortFault::kStrayClose:
+      return "']' nur vor dem Doppelpunkt des Ports, z. B. [::1]:4242";
+  }
+  return "keine Adresse host:port";
 }
 
 std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
@@ -180,67 +199,30 @@ std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
 
 ParsedServerArgs ParseServerOptions(std::span<const std::string> args) {
   ParsedServerArgs r;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-') {
-      return complain("unerwartetes Argument " + base::Quote(arg));
-    }
-    const size_t dashes = arg[1] == '-' ? 2 : 1;
-    if (arg.size() == dashes) {
-      if (i + 1 < args.size()) return complain("unerwartetes Argument " + base::Quote(args[i + 1]));
+  const base::OptionsRead read = base::ReadOptions<ServerOptions>(kDefs, args, r.options);
+  switch (read.outcome) {
+    case base::OptionsRead::Outcome::kHelp:
+      r.outcome = ParsedServerArgs::Outcome::kHelp;
+      return r;
+    case base::OptionsRead::Outcome::kError:
+      return complain(complaintAbout(read.error));
+    case base::OptionsRead::Outcome::kRun:
       break;
-    }
-    const std::string_view body = arg.substr(dashes);
-    if (body[0] == '-' || body[0] == '=') {
-      return complain("ungültige Schreibweise einer Option: " + base::Quote(arg));
-    }
-    const size_t eq = body.find('=');
-    const std::string_view name = body.substr(0, eq);
-    const bool hasValue = eq != std::string_view::npos;
-    const std::string_view value = hasValue ? body.substr(eq + 1) : std::string_view();
-    const Def* def = find(name);
-    if (def == nullptr) {
-      if (name == "h" || name == "help") {
-        r.outcome = ParsedServerArgs::Outcome::kHelp;
-        return r;
-      }
-      return complain("unbekannte Option " + base::Quote("-" + std::string(name)));
-    }
-    if (def->kind == Kind::kSwitch) {
-      if (hasValue && value != "true" && value != "false" && value != "1" && value != "0") {
-        return complain("ungültiger Wert " + base::Quote(value) + " für -" +
-                        std::string(def->name));
-      }
-      (def->name == "version" ? r.options.version : r.options.checkDb) =
-          !hasValue || value == "true" || value == "1";
-      continue;
-    }
-    std::string_view v = value;
-    if (!hasValue) {
-      if (i + 1 >= args.size()) {
-        return complain("die Option -" + std::string(def->name) + " braucht einen Wert");
-      }
-      v = args[++i];
-    }
-    if (auto bad = apply(r.options, *def, v)) return complain(*bad);
+  }
+  if (read.operands < args.size()) {
+    return complain("unerwartetes Argument " + base::Quote(args[read.operands]));
   }
   if (auto bad = check(r.options)) return complain(*bad);
   return r;
 }
 
 std::string ServerUsage() {
-  size_t width = 0;
-  for (const Def& def : kDefs) width = std::max(width, def.name.size());
-  std::string out = "Aufruf: poker-server [Optionen]\n";
-  out += "Optionen (mit - oder --; Wert als -option=Wert oder -option Wert):\n";
-  for (const Def& def : kDefs) {
-    std::string line = "  -" + std::string(def.name);
-    line.append(width - def.name.size() + 2, ' ');
-    line += def.help;
-    if (!def.shownDefault.empty()) line += " (Vorgabe: " + std::string(def.shownDefault) + ")";
-    out += line + "\n";
-  }
-  return out;
+  std::vector<base::UsageLine> lines;
+  for (const Def& def : kDefs)
+    lines.push_back({"-" + std::string(def.name), std::string(def.help)});
+  return "Aufruf: poker-server [Optionen]\n"
+         "Optionen (mit - oder --; Wert als -option=Wert oder -option Wert):\n" +
+         base::UsageLines(lines);
 }
 
 }  // namespace server

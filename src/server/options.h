@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/host_port.h"
+
 namespace server {
 
 struct ServerOptions {
@@ -52,6 +54,10 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text);
 // port a decimal number from 0 to 65535 (0: the system picks one). The
 // complaint, or nothing when it is fine.
 std::optional<std::string> CheckListenAddress(std::string_view hostPort);
+
+// What is wrong with an address that is not "host:port", in the words of the
+// listening address's complaints.
+std::string_view ListenFaultText(base::HostPortFault fault);
 
 // The data directory when -data is not given: $XDG_DATA_HOME/poker-server,
 // else $HOME/.local/share/poker-server.

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/host_port.h"
 #include "server/line_splitter.h"
+#include "server/options.h"
 #include "server/tls_socket.h"
 #include "server/token_bucket.h"
 #include "server/wire/door_wire.h"
@@ -404,16 +406,13 @@ TlsServer::~TlsServer() { hashes_.reset(); }
 TlsServer::Lane::Lane(asio::io_context& io) : strand(asio::make_strand(io)) {}
 
 base::Status TlsServer::Listen(const std::string& hostPort) {
-  const size_t colon = hostPort.rfind(':');
-  if (colon == std::string::npos) {
+  const base::HostPort split = base::SplitHostPort(hostPort);
+  if (split.fault) {
     return base::Error(base::ErrorCode::kInvalidArgument,
-                       "Adresse " + hostPort + " ohne Port (host:port)");
+                       "Adresse " + hostPort + ": " + std::string(ListenFaultText(*split.fault)));
   }
-  std::string host = hostPort.substr(0, colon);
-  const std::string port = hostPort.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
+  const std::string host(split.host);
+  const std::string port(split.port);
   asio::error_code ec;
   Tcp::resolver resolver(io_);
   auto results = resolver.resolve(host, port, Tcp::resolver::passive, ec);

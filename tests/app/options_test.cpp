@@ -110,15 +110,6 @@ TEST(ParseOptionsTest, RejectedCommandLinesNameTheCulprit) {
   }
 }
 
-TEST(ParseOptionsTest, TruthSpellings) {
-  for (const char* t : {"1", "t", "T", "true", "TRUE", "True"}) EXPECT_EQ(true, ParseTruth(t)) << t;
-  for (const char* f : {"0", "f", "F", "false", "FALSE", "False"})
-    EXPECT_EQ(false, ParseTruth(f)) << f;
-  for (const char* bad : {"", "yes", "no", "on", "tRUE", "2", " true", "true "}) {
-    EXPECT_EQ(std::nullopt, ParseTruth(bad)) << bad;
-  }
-}
-
 TEST(UsageTest, ListsEveryOptionInOrderWithKindHelpAndDefault) {
   const std::string usage = Usage(Defaults());
   const char* kLines[] = {

@@ -66,6 +66,8 @@ TEST(ServerOptions, BadCommandLines) {
       {"-listen", "[::1]"},
       {"-listen", "[::1"},
       {"-listen", "127.0.0.1"},
+      {"-listen", "a[b:80"},
+      {"-listen", "[::1]:80:90"},
   };
   for (const auto& args : kCases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

@@ -5,24 +5,19 @@
 // write to read. So the socket is non-blocking, `mu_` is held only around each
 // call into OpenSSL (never while waiting), and waiting happens in poll()
 // outside the lock. A sender therefore never waits for the reader, even while
-// the reader sits on a full inbox. The reader also watches `kick_`, an eventfd
+// the reader sits on a full inbox. The reader also watches `kick_`, a waker
 // that a sender sets when its call left decrypted data behind that the socket
 // alone would not announce. Shutdown shuts the socket down, which wakes every
 // poll at once; the socket and the session are released in the destructor.
 #include <openssl/err.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <mutex>
 #include <string>
-#include <system_error>
 
+#include "client/socket_ops.h"
 #include "client/tls.h"
 
 namespace client {
@@ -37,8 +32,7 @@ constexpr int kWriterRecheckMs = 50;
 constexpr std::chrono::steady_clock::duration kMaxWait = std::chrono::hours(24);
 
 base::Error ioError(std::string_view what, int sys) {
-  return base::Error(base::ErrorCode::kIo,
-                     std::string(what) + ": " + std::generic_category().message(sys));
+  return base::Error(base::ErrorCode::kIo, std::string(what) + ": " + SocketErrorText(sys));
 }
 
 base::Error closedError(std::string_view what) {
@@ -71,10 +65,10 @@ class TlsStream final : public Stream {
         case SSL_ERROR_ZERO_RETURN:
           return size_t{0};
         case SSL_ERROR_WANT_READ:
-          if (auto s = wait(POLLIN, true, -1); !s) return s.error();
+          if (auto s = wait(false, true, -1); !s) return s.error();
           continue;
         case SSL_ERROR_WANT_WRITE:
-          if (auto s = wait(POLLOUT, true, -1); !s) return s.error();
+          if (auto s = wait(true, true, -1); !s) return s.error();
           continue;
         default:
           return failure("read", r);
@@ -102,11 +96,11 @@ class TlsStream final : public Stream {
           stallAt = steady_clock::now() + stall;
           continue;
         case SSL_ERROR_WANT_WRITE:
-          if (auto s = wait(POLLOUT, false, left); !s) return s.error();
+          if (auto s = wait(true, false, left); !s) return s.error();
           continue;
         case SSL_ERROR_WANT_READ:
           kick();
-          if (auto s = wait(POLLIN, false, std::min(left, kWriterRecheckMs)); !s) return s.error();
+          if (auto s = wait(false, false, std::min(left, kWriterRecheckMs)); !s) return s.error();
           continue;
         default:
           return failure("write", r);
@@ -124,7 +118,7 @@ class TlsStream final : public Stream {
       if (SSL_is_init_finished(ssl_.get())) SSL_shutdown(ssl_.get());
       ERR_clear_error();
     }
-    ::shutdown(fd_.get(), SHUT_RDWR);
+    ShutdownSocket(fd_.get());
     kick();
   }
 
@@ -135,10 +129,10 @@ class TlsStream final : public Stream {
   CallResult call(F&& f, bool kick_if_pending = false) {
     std::lock_guard lock(mu_);
     ERR_clear_error();
-    errno = 0;
+    ClearSocketError();
     const int rc = f();
     CallResult r;
-    r.sys = errno;
+    r.sys = LastSocketErrorCode();
     if (rc != 1) {
       r.code = SSL_get_error(ssl_.get(), rc);
       if (r.code == SSL_ERROR_SSL || r.code == SSL_ERROR_SYSCALL) r.reasons = TakeSslErrors();
@@ -158,26 +152,19 @@ class TlsStream final : public Stream {
                            (r.reasons.empty() ? "error " + std::to_string(r.code) : r.reasons));
   }
 
-  // Waits until the socket is ready for `events`, the stream is shut down,
-  // the reader is kicked (`with_kick`) or `timeout_ms` passed (-1: no limit).
-  base::Status wait(short events, bool with_kick, int timeout_ms) {
-    pollfd p[2] = {{fd_.get(), events, 0}, {kick_.get(), POLLIN, 0}};
-    for (;;) {
-      const int n = ::poll(p, with_kick ? 2 : 1, timeout_ms);
-      if (n >= 0) return {};
-      if (errno != EINTR) return ioError("poll", errno);
-    }
+  // Waits until the socket is ready for writing (or reading), the stream is
+  // shut down, the reader is kicked (`with_kick`) or `timeout_ms` passed (-1:
+  // no limit).
+  base::Status wait(bool for_write, bool with_kick, int timeout_ms) {
+    const base::Result<bool> ready =
+        WaitSocket(fd_.get(), for_write, timeout_ms, with_kick ? kick_.get() : -1);
+    if (!ready) return ready.error();
+    return {};
   }
 
-  void kick() {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(kick_.get(), &one, sizeof one);
-  }
+  void kick() { Wake(kick_.get()); }
 
-  void drainKick() {
-    uint64_t count;
-    [[maybe_unused]] const ssize_t n = ::read(kick_.get(), &count, sizeof count);
-  }
+  void drainKick() { DrainWaker(kick_.get()); }
 
   UniqueFd fd_;
   UniqueFd kick_;
@@ -189,10 +176,10 @@ class TlsStream final : public Stream {
 }  // namespace
 
 base::Result<std::unique_ptr<Stream>> NewTlsStream(UniqueFd fd, SslPtr ssl) {
-  UniqueFd kick(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!kick) return ioError("eventfd", errno);
+  auto kick = NewWaker();
+  if (!kick) return kick.error();
   return std::unique_ptr<Stream>(
-      std::make_unique<TlsStream>(std::move(fd), std::move(kick), std::move(ssl)));
+      std::make_unique<TlsStream>(std::move(fd), std::move(*kick), std::move(ssl)));
 }
 
 }  // namespace client
